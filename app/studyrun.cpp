@@ -1,0 +1,80 @@
+#include "studyrun.h"
+
+#include "app/mylogger.h"
+#include "app/studyrandom.h"
+#include "app/uninstallerlauncher.h"
+#include "forms/consentform.h"
+
+#include <QMessageBox>
+
+const QString StudyRun::contactAddress = QStringLiteral("study@example.org");
+
+StudyRun::StudyRun()
+    : clock([] { return QTime::currentTime(); }),
+      defaultLauncher(std::make_unique<UninstallerLauncher>()), launcher(defaultLauncher.get())
+{
+}
+
+StudyRun::~StudyRun() = default;
+
+void StudyRun::setClock(std::function<QTime()> newClock)
+{
+    clock = std::move(newClock);
+}
+
+void StudyRun::setUninstallerLauncher(UninstallerLauncher *newLauncher)
+{
+    launcher = newLauncher;
+}
+
+MyLogger *StudyRun::log() const
+{
+    return studyLog.get();
+}
+
+StudyRun::Conditions StudyRun::drawConditions()
+{
+    static const char *const maps[] = {"simple.png", "cavesq.png", "rooms.png"};
+    Conditions conditions;
+    conditions.mapName = QString::fromLatin1(maps[StudyRandom::choose(3)]);
+    conditions.movementMethod = StudyRandom::choose(2) + 1;
+    conditions.selectionMethod = StudyRandom::choose(2) + 1;
+    return conditions;
+}
+
+QString StudyRun::closingMessage()
+{
+    return QStringLiteral("Thank you very much for partcipating in this study.  If you have any "
+                          "questions, feel free to email me at ") +
+           contactAddress +
+           QStringLiteral(".  This concludes the study and you may remove the program from your "
+                          "computer by running the uninstaller included.\n"
+                          "(usually C:\\Program Files\\Veltrano\\Uninstall.exe)\n"
+                          "Uninstall the program now?");
+}
+
+int StudyRun::exec()
+{
+    ConsentForm consent;
+    consent.exec();
+    if (!consent.consentGiven)
+        return 0;
+
+    // One reading of the time of day both seeds the run and names the log's
+    // start, so the header alone reproduces the run's draws.
+    const QTime now = clock();
+    StudyRandom::seed(quint32(QTime(0, 0).msecsTo(now)));
+    studyLog = std::make_unique<MyLogger>(QString(), now);
+
+    const Conditions conditions = drawConditions();
+    studyLog->logEvent(QStringLiteral("Chose map type ") + conditions.mapName);
+    studyLog->logEvent(QStringLiteral("Chose movement method %1").arg(conditions.movementMethod));
+    studyLog->logEvent(QStringLiteral("Chose selection method %2").arg(conditions.selectionMethod));
+
+    const int answer =
+        QMessageBox::information(nullptr, QStringLiteral("Thank You!"), closingMessage(),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        launcher->launch(UninstallerLauncher::commandLine());
+    return 0;
+}

@@ -1,0 +1,53 @@
+#ifndef STUDYRUN_H
+#define STUDYRUN_H
+
+#include <QString>
+#include <QTime>
+
+#include <functional>
+#include <memory>
+
+class MyLogger;
+class UninstallerLauncher;
+
+// One participant's run through the study: consent, the drawn conditions, the
+// study's windows one after another, and the closing message.
+class StudyRun
+{
+public:
+    struct Conditions
+    {
+        QString mapName;
+        int movementMethod = 0;
+        int selectionMethod = 0;
+    };
+
+    static const QString contactAddress;
+
+    StudyRun();
+    ~StudyRun();
+
+    // Seams for tests: the time-of-day reading that seeds the run and names
+    // the log's start, and the uninstaller launcher (not owned).
+    void setClock(std::function<QTime()> clock);
+    void setUninstallerLauncher(UninstallerLauncher *launcher);
+
+    // Runs the whole study modally; returns the process exit code (always 0).
+    int exec();
+
+    // The study log, or null when consent was refused.
+    MyLogger *log() const;
+
+    // The three draws of a run from the already-seeded generator, in the order
+    // map, movement method, selection method.
+    static Conditions drawConditions();
+    static QString closingMessage();
+
+private:
+    std::function<QTime()> clock;
+    std::unique_ptr<UninstallerLauncher> defaultLauncher;
+    UninstallerLauncher *launcher;
+    std::unique_ptr<MyLogger> studyLog;
+};
+
+#endif

@@ -1,0 +1,21 @@
+#include "consentform.h"
+
+ConsentForm::ConsentForm(QWidget *parent) : QDialog(parent)
+{
+    ui.setupUi(this);
+    connect(ui.YesIncludeButton, &QPushButton::clicked, this, &ConsentForm::clickedYes);
+    connect(ui.NoQuitButton, &QPushButton::clicked, this, &ConsentForm::clickedNo);
+    consentGiven = false;
+}
+
+void ConsentForm::clickedYes()
+{
+    consentGiven = true;
+    close();
+}
+
+void ConsentForm::clickedNo()
+{
+    consentGiven = false;
+    close();
+}

@@ -1,0 +1,165 @@
+// Guards the study log's file format: the header, the "<ms> : <text>" lines,
+// reading back without disturbing the writer, and a log that cannot be written.
+#include "app/mylogger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestMyLogger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void freshLogHoldsOnlyTheHeaderLine();
+    void headerNamesTheGivenStartTime();
+    void firstEventIsStampedNearZero();
+    void eventLinesHaveTimeSeparatorAndText_data();
+    void eventLinesHaveTimeSeparatorAndText();
+    void readingBackLeavesTheWritePositionAlone();
+    void eachLineIsOnDiskWhenLogEventReturns();
+    void temporaryLogHasARecognisableNameInTheTempDirectory();
+    void namedFileIsUsedWhenGiven();
+    void unwritableTemporaryDirectoryGivesEmptyContents();
+    void removeFileDeletesTheLogFromDisk();
+};
+
+void TestMyLogger::freshLogHoldsOnlyTheHeaderLine()
+{
+    MyLogger log{QString()};
+    const QString text = log.contents();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Started at \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\n$"))
+                 .match(text)
+                 .hasMatch(),
+             qPrintable(text));
+    QFile::remove(log.fileName());
+}
+
+void TestMyLogger::headerNamesTheGivenStartTime()
+{
+    MyLogger log(QString(), QTime(7, 5, 3, 9));
+    QCOMPARE(log.contents(), QStringLiteral("Started at 07:05:03.009\n"));
+    QFile::remove(log.fileName());
+}
+
+void TestMyLogger::firstEventIsStampedNearZero()
+{
+    MyLogger log{QString()};
+    log.logEvent(QStringLiteral("first"));
+    const QStringList lines = log.contents().split('\n');
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^(\\d+) : first$")).match(lines.value(1));
+    QVERIFY2(m.hasMatch(), qPrintable(lines.value(1)));
+    QVERIFY(m.captured(1).toInt() < 50);
+    QFile::remove(log.fileName());
+}
+
+void TestMyLogger::eventLinesHaveTimeSeparatorAndText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ordinary") << QStringLiteral("Chose map type rooms.png");
+    QTest::newRow("empty text keeps the trailing blank") << QString();
+    QTest::newRow("leading and trailing blanks") << QStringLiteral("  Robot Group move command:  ");
+    QTest::newRow("separator inside the text") << QStringLiteral("a : b");
+}
+
+void TestMyLogger::eventLinesHaveTimeSeparatorAndText()
+{
+    QFETCH(QString, text);
+    MyLogger log{QString()};
+    log.logEvent(text);
+    const QString second = log.contents().section('\n', 1, 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^(0|[1-9]\\d*) : ")).match(second).hasMatch(),
+             qPrintable(second));
+    QCOMPARE(second.mid(second.indexOf(QLatin1String(" : ")) + 3), text);
+    QVERIFY(log.contents().endsWith(text + '\n'));
+    QFile::remove(log.fileName());
+}
+
+void TestMyLogger::readingBackLeavesTheWritePositionAlone()
+{
+    MyLogger log{QString()};
+    log.logEvent(QStringLiteral("one"));
+    const QString first = log.contents();
+    QCOMPARE(log.contents(), first);
+    log.logEvent(QStringLiteral("two"));
+    const QStringList lines = log.contents().split('\n');
+    QCOMPARE(lines.size(), 4); // header, one, two, and the empty rest after the last line feed
+    QVERIFY(lines[1].endsWith(QLatin1String(" : one")));
+    QVERIFY(lines[2].endsWith(QLatin1String(" : two")));
+    QVERIFY(lines[3].isEmpty());
+    QFile::remove(log.fileName());
+}
+
+void TestMyLogger::eachLineIsOnDiskWhenLogEventReturns()
+{
+    MyLogger log{QString()};
+    log.logEvent(QStringLiteral("flushed"));
+    QFile file(log.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromUtf8(file.readAll()), log.contents());
+    QFile::remove(log.fileName());
+}
+
+// The file must be in the directory as soon as the log exists, without anyone
+// asking for its name: a participant looks for it there.
+void TestMyLogger::temporaryLogHasARecognisableNameInTheTempDirectory()
+{
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.path().toLocal8Bit());
+    MyLogger log{QString()};
+    qputenv("TMPDIR", saved);
+    log.logEvent(QStringLiteral("on disk"));
+
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^veltrano-log-\\w{6}\\.txt$"))
+                 .match(files[0])
+                 .hasMatch(),
+             qPrintable(files[0]));
+    QCOMPARE(QFileInfo(log.fileName()).fileName(), files[0]);
+}
+
+void TestMyLogger::namedFileIsUsedWhenGiven()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.txt"));
+    {
+        MyLogger log(path);
+        log.logEvent(QStringLiteral("named"));
+        QCOMPARE(log.fileName(), path);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().endsWith(" : named\n"));
+}
+
+void TestMyLogger::unwritableTemporaryDirectoryGivesEmptyContents()
+{
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/nonexistent/veltrano-test-dir");
+    {
+        MyLogger log{QString()};
+        log.logEvent(QStringLiteral("lost"));
+        QCOMPARE(log.contents(), QString());
+        QCOMPARE(log.fileName(), QString());
+    }
+    qputenv("TMPDIR", saved);
+}
+
+void TestMyLogger::removeFileDeletesTheLogFromDisk()
+{
+    MyLogger log{QString()};
+    const QString path = log.fileName();
+    QVERIFY(QFile::exists(path));
+    log.removeFile();
+    QVERIFY(!QFile::exists(path));
+    log.logEvent(QStringLiteral("after removal"));
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(TestMyLogger)
+#include "tst_mylogger.moc"

@@ -1,0 +1,250 @@
+// Guards the study run driver: the consent gate, the log it creates and the
+// conditions it draws and records, and the closing message with its uninstaller.
+#include "app/mylogger.h"
+#include "app/studyrandom.h"
+#include "app/studyrun.h"
+#include "app/uninstallerlauncher.h"
+#include "support/modalanswerer.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class RecordingLauncher : public UninstallerLauncher
+{
+public:
+    void launch(const QString &commandLine) override { commands << commandLine; }
+    QStringList commands;
+};
+
+QStringList logFilesIn(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral("veltrano-log-*")}, QDir::Files);
+}
+
+} // namespace
+
+class TestStudyRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void refusingConsentEndsTheRunWithoutALog_data();
+    void refusingConsentEndsTheRunWithoutALog();
+    void consentingLogsTheHeaderAndTheThreeConditions();
+    void headerTimeReproducesTheRunsDraws_data();
+    void headerTimeReproducesTheRunsDraws();
+    void everyConditionOccursWithItsShare();
+    void closingMessageAsksToUninstall();
+    void onlyYesStartsTheUninstaller_data();
+    void onlyYesStartsTheUninstaller();
+    void realLauncherStartsTheFixedPathQuietly();
+
+private:
+    // Runs the study with consent given and the closing message answered.
+    void runWithConsent(StudyRun &run, ModalAnswerer::Action closingAnswer);
+
+    QTemporaryDir tempDir;
+};
+
+void TestStudyRun::initTestCase()
+{
+    QVERIFY(tempDir.isValid());
+    qputenv("TMPDIR", tempDir.path().toLocal8Bit());
+}
+
+void TestStudyRun::cleanup()
+{
+    for (const QString &name : logFilesIn(tempDir.path()))
+        QFile::remove(tempDir.filePath(name));
+}
+
+void TestStudyRun::runWithConsent(StudyRun &run, ModalAnswerer::Action closingAnswer)
+{
+    ModalAnswerer answerer;
+    answerer.expect(QStringLiteral("ConsentForm"),
+                    ModalAnswerer::clickButton(QStringLiteral("YesIncludeButton")));
+    answerer.expect(QStringLiteral("QMessageBox"), std::move(closingAnswer));
+    QCOMPARE(run.exec(), 0);
+    QCOMPARE(answerer.pending(), 0);
+}
+
+void TestStudyRun::refusingConsentEndsTheRunWithoutALog_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("refusal button") << false;
+    QTest::newRow("title-bar close") << true;
+}
+
+void TestStudyRun::refusingConsentEndsTheRunWithoutALog()
+{
+    QFETCH(bool, closeWindow);
+    RecordingLauncher launcher;
+    StudyRun run;
+    run.setUninstallerLauncher(&launcher);
+    ModalAnswerer answerer;
+    answerer.expect(QStringLiteral("ConsentForm"),
+                    closeWindow ? ModalAnswerer::closeWindow()
+                                : ModalAnswerer::clickButton(QStringLiteral("NoQuitButton")));
+    // Anything shown after the consent form would be met here and fail the test.
+    answerer.expect(QStringLiteral("QWidget"), ModalAnswerer::closeWindow());
+    QCOMPARE(run.exec(), 0);
+    QCOMPARE(answerer.seen(), QStringList{QStringLiteral("ConsentForm")});
+    QVERIFY(run.log() == nullptr);
+    QVERIFY(logFilesIn(tempDir.path()).isEmpty());
+    QVERIFY(launcher.commands.isEmpty());
+}
+
+void TestStudyRun::consentingLogsTheHeaderAndTheThreeConditions()
+{
+    StudyRun run;
+    RecordingLauncher launcher;
+    run.setUninstallerLauncher(&launcher);
+    run.setClock([] { return QTime(13, 4, 5, 67); });
+    runWithConsent(run, ModalAnswerer::clickMessageBoxButton(QMessageBox::No));
+
+    QVERIFY(run.log());
+    const QStringList lines = run.log()->contents().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("Started at 13:04:05.067"));
+    const QStringList patterns = {
+        QStringLiteral("^\\d+ : Chose map type (simple|cavesq|rooms)\\.png$"),
+        QStringLiteral("^\\d+ : Chose movement method [12]$"),
+        QStringLiteral("^\\d+ : Chose selection method [12]$"),
+    };
+    for (int i = 0; i < patterns.size(); ++i)
+        QVERIFY2(QRegularExpression(patterns[i]).match(lines[i + 1]).hasMatch(),
+                 qPrintable(lines[i + 1]));
+    QCOMPARE(logFilesIn(tempDir.path()).size(), 1);
+}
+
+void TestStudyRun::headerTimeReproducesTheRunsDraws_data()
+{
+    QTest::addColumn<QTime>("timeOfDay");
+    QTest::newRow("midnight") << QTime(0, 0, 0, 0);
+    QTest::newRow("morning") << QTime(9, 41, 7, 311);
+    QTest::newRow("last millisecond of the day") << QTime(23, 59, 59, 999);
+}
+
+// A researcher holding only a log can seed the generator from its header and
+// get the same conditions that the log names.
+void TestStudyRun::headerTimeReproducesTheRunsDraws()
+{
+    QFETCH(QTime, timeOfDay);
+    StudyRun run;
+    RecordingLauncher launcher;
+    run.setUninstallerLauncher(&launcher);
+    run.setClock([timeOfDay] { return timeOfDay; });
+    runWithConsent(run, ModalAnswerer::clickMessageBoxButton(QMessageBox::No));
+
+    const QStringList lines = run.log()->contents().split('\n', Qt::SkipEmptyParts);
+    const QTime header =
+        QTime::fromString(lines[0].mid(QStringLiteral("Started at ").size()), "hh:mm:ss.zzz");
+    QVERIFY(header.isValid());
+    StudyRandom::seed(quint32(QTime(0, 0).msecsTo(header)));
+    const StudyRun::Conditions c = StudyRun::drawConditions();
+    QCOMPARE(lines[1].section(" : ", 1), "Chose map type " + c.mapName);
+    QCOMPARE(lines[2].section(" : ", 1), QString("Chose movement method %1").arg(c.movementMethod));
+    QCOMPARE(lines[3].section(" : ", 1),
+             QString("Chose selection method %1").arg(c.selectionMethod));
+}
+
+void TestStudyRun::everyConditionOccursWithItsShare()
+{
+    QMap<QString, int> maps;
+    QMap<int, int> movement, selection;
+    const int runs = 30000;
+    // Seeds spread over the whole day, as participants start at any time.
+    for (int i = 0; i < runs; ++i) {
+        StudyRandom::seed(quint32(qint64(i) * 86399999 / (runs - 1)));
+        const StudyRun::Conditions c = StudyRun::drawConditions();
+        ++maps[c.mapName];
+        ++movement[c.movementMethod];
+        ++selection[c.selectionMethod];
+    }
+    QCOMPARE(maps.keys(), (QStringList{"cavesq.png", "rooms.png", "simple.png"}));
+    QCOMPARE(movement.keys(), (QList<int>{1, 2}));
+    QCOMPARE(selection.keys(), (QList<int>{1, 2}));
+    for (int count : maps)
+        QVERIFY2(qAbs(count - runs / 3) < runs / 30, qPrintable(QString::number(count)));
+    for (int count : movement)
+        QVERIFY2(qAbs(count - runs / 2) < runs / 30, qPrintable(QString::number(count)));
+    for (int count : selection)
+        QVERIFY2(qAbs(count - runs / 2) < runs / 30, qPrintable(QString::number(count)));
+}
+
+void TestStudyRun::closingMessageAsksToUninstall()
+{
+    StudyRun run;
+    RecordingLauncher launcher;
+    run.setUninstallerLauncher(&launcher);
+    QString title, text;
+    QMessageBox::StandardButtons buttons;
+    QAbstractButton *defaultButton = nullptr, *yesButton = nullptr;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    runWithConsent(run, [&](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        title = box->windowTitle();
+        text = box->text();
+        buttons = box->standardButtons();
+        defaultButton = box->defaultButton();
+        yesButton = box->button(QMessageBox::Yes);
+        icon = box->icon();
+        box->button(QMessageBox::No)->click();
+    });
+    QCOMPARE(title, QStringLiteral("Thank You!"));
+    QCOMPARE(text, QStringLiteral(
+                       "Thank you very much for partcipating in this study.  If you have any "
+                       "questions, feel free to email me at study@example.org.  This concludes "
+                       "the study and you may remove the program from your computer by running "
+                       "the uninstaller included.\n(usually C:\\Program "
+                       "Files\\Veltrano\\Uninstall.exe)\nUninstall the program now?"));
+    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(int(buttons), 0x14000);
+    QVERIFY(defaultButton && defaultButton == yesButton);
+    QCOMPARE(icon, QMessageBox::Information);
+}
+
+void TestStudyRun::onlyYesStartsTheUninstaller_data()
+{
+    QTest::addColumn<int>("answer"); // a standard button, or 0 to close the box
+    QTest::addColumn<QStringList>("commands");
+    QTest::newRow("yes") << int(QMessageBox::Yes)
+                         << QStringList{"\"C:\\Program Files\\Veltrano\\Uninstall.exe\""};
+    QTest::newRow("no") << int(QMessageBox::No) << QStringList();
+    QTest::newRow("dismissed") << 0 << QStringList();
+}
+
+void TestStudyRun::onlyYesStartsTheUninstaller()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, commands);
+    StudyRun run;
+    RecordingLauncher launcher;
+    run.setUninstallerLauncher(&launcher);
+    runWithConsent(run, answer ? ModalAnswerer::clickMessageBoxButton(answer)
+                               : ModalAnswerer::closeWindow());
+    QCOMPARE(launcher.commands, commands);
+}
+
+// Where there is no uninstaller, starting it fails without a word and the
+// program goes on.
+void TestStudyRun::realLauncherStartsTheFixedPathQuietly()
+{
+    UninstallerLauncher launcher;
+    launcher.launch(UninstallerLauncher::commandLine());
+    QCOMPARE(QProcess::splitCommand(UninstallerLauncher::commandLine()),
+             QStringList{"C:\\Program Files\\Veltrano\\Uninstall.exe"});
+}
+
+QTEST_MAIN(TestStudyRun)
+#include "tst_studyrun.moc"
