@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Guards the Debian package: it holds the program, its desktop entry and icon,
+# and the unpacked program starts on its own, shows the consent form in a real
+# X display, and writes no study log before consent.
+set -euo pipefail
+
+build_dir=$1
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+(cd "$build_dir" && cpack -G DEB -B "$work/package" >/dev/null)
+deb=$(ls "$work"/package/*.deb)
+echo "package: $(basename "$deb")"
+
+contents=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/veltrano ./usr/share/applications/veltrano.desktop \
+    ./usr/share/icons/hicolor/scalable/apps/veltrano.svg; do
+    grep -q " $path\$" <<<"$contents" || fail "package lacks $path"
+done
+dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets"
+
+dpkg-deb -x "$deb" "$work/root"
+desktop-file-validate "$work/root/usr/share/applications/veltrano.desktop"
+# The maps are compiled in: the installed program needs no data files of its own.
+[ -z "$(find "$work/root" -name '*.png')" ] || fail "loose picture files in the package"
+
+mkdir -p "$work/tmp" "$work/runtime"
+chmod 700 "$work/runtime"
+display=":$((90 + RANDOM % 400))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    DISPLAY=$display xwininfo -root >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+DISPLAY=$display QT_QPA_PLATFORM=xcb TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/runtime" "$work/root/usr/bin/veltrano" &
+app_pid=$!
+shown=""
+for _ in $(seq 100); do
+    if DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '"Veltrano"'; then
+        shown=yes
+        break
+    fi
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before showing the consent form"
+    sleep 0.1
+done
+[ -n "$shown" ] || fail "no window titled Veltrano appeared"
+size=$(DISPLAY=$display xwininfo -name Veltrano | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')
+echo "consent form shown, ${size}"
+[ "$size" = "582x478" ] || fail "consent form is $size, not 582x478"
+[ -z "$(ls -A "$work/tmp")" ] || fail "files written before consent: $(ls "$work/tmp")"
+echo "PASS: package installs a program that opens with the consent form"
