@@ -18,6 +18,16 @@ CapturingServer::CapturingServer(QObject *parent) : QObject(parent)
     connect(&server, &QTcpServer::newConnection, this, &CapturingServer::accept);
 }
 
+CapturingServer::~CapturingServer()
+{
+    // The sockets belong to the QTcpServer member and would otherwise report
+    // their disconnection to a server whose bookkeeping is already gone.
+    for (QTcpSocket *socket : connections.keys()) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
+
 bool CapturingServer::listen(quint16 port)
 {
     return server.listen(QHostAddress::LocalHost, port);
@@ -127,13 +137,30 @@ void CapturingServer::read(QTcpSocket *socket)
         received << request;
         emit requestReceived();
 
-        if (connection.behaviour == Behaviour::NeverAnswer)
+        if (connection.behaviour == Behaviour::NeverAnswer) {
+            connection.waiting = true;
             return;
-        QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
-        answer += "Content-Type: text/plain\r\n";
-        answer += "Content-Length: " + QByteArray::number(answerBody.size()) + "\r\n";
-        answer += answerHeaders;
-        answer += "\r\n" + answerBody;
-        socket->write(answer);
+        }
+        answer(socket);
     }
+}
+
+void CapturingServer::answerWaiting()
+{
+    for (auto it = connections.begin(); it != connections.end(); ++it) {
+        if (it->waiting) {
+            it->waiting = false;
+            answer(it.key());
+        }
+    }
+}
+
+void CapturingServer::answer(QTcpSocket *socket)
+{
+    QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
+    text += "Content-Type: text/plain\r\n";
+    text += "Content-Length: " + QByteArray::number(answerBody.size()) + "\r\n";
+    text += answerHeaders;
+    text += "\r\n" + answerBody;
+    socket->write(text);
 }

@@ -33,6 +33,7 @@ public:
     };
 
     explicit CapturingServer(QObject *parent = nullptr);
+    ~CapturingServer() override;
 
     // Listens on 127.0.0.1, on the given port or a free one.
     bool listen(quint16 port = 0);
@@ -45,6 +46,9 @@ public:
     void answerWith(int status, const QByteArray &body = QByteArrayLiteral("OK\n"),
                     const QByteArray &extraHeaders = QByteArray());
 
+    // Answers, as answerWith() set, the requests held by NeverAnswer so far.
+    void answerWaiting();
+
     int connectionCount() const;
     // Requests received whole, in order.
     QList<Request> requests() const;
@@ -56,11 +60,13 @@ signals:
 private:
     void accept();
     void read(QTcpSocket *socket);
+    void answer(QTcpSocket *socket);
 
     struct Connection
     {
         Behaviour behaviour = Behaviour::Answer;
         QByteArray buffer;
+        bool waiting = false;
     };
 
     QTcpServer server;
