@@ -4,6 +4,8 @@
 #include "app/studyrandom.h"
 #include "app/uninstallerlauncher.h"
 #include "forms/consentform.h"
+#include "forms/logdatasubmissionform.h"
+#include "forms/surveyform.h"
 
 #include <QMessageBox>
 
@@ -11,7 +13,8 @@ const QString StudyRun::contactAddress = QStringLiteral("study@example.org");
 
 StudyRun::StudyRun()
     : clock([] { return QTime::currentTime(); }),
-      defaultLauncher(std::make_unique<UninstallerLauncher>()), launcher(defaultLauncher.get())
+      defaultLauncher(std::make_unique<UninstallerLauncher>()), launcher(defaultLauncher.get()),
+      uploadUrl(LogDataSubmissionForm::defaultServer())
 {
 }
 
@@ -25,6 +28,11 @@ void StudyRun::setClock(std::function<QTime()> newClock)
 void StudyRun::setUninstallerLauncher(UninstallerLauncher *newLauncher)
 {
     launcher = newLauncher;
+}
+
+void StudyRun::setUploadUrl(const QUrl &url)
+{
+    uploadUrl = url;
 }
 
 MyLogger *StudyRun::log() const
@@ -71,10 +79,23 @@ int StudyRun::exec()
     studyLog->logEvent(QStringLiteral("Chose movement method %1").arg(conditions.movementMethod));
     studyLog->logEvent(QStringLiteral("Chose selection method %2").arg(conditions.selectionMethod));
 
+    SurveyForm survey(studyLog.get());
+    survey.exec();
+    studyLog->logEvent(QStringLiteral("Survey is concluded."));
+
+    LogDataSubmissionForm upload(studyLog.get(), nullptr, uploadUrl);
+    upload.exec();
+
     const int answer =
         QMessageBox::information(nullptr, QStringLiteral("Thank You!"), closingMessage(),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         launcher->launch(UninstallerLauncher::commandLine());
+
+    // The file is the participant's only copy until the server has the log.
+    // Asked only now: a transfer left running when the upload window was
+    // closed may have finished while the closing message was shown.
+    if (upload.outcome() != LogDataSubmissionForm::Outcome::NotSent)
+        studyLog->removeFile();
     return 0;
 }

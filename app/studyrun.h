@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QTime>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,9 @@ public:
     // the log's start, and the uninstaller launcher (not owned).
     void setClock(std::function<QTime()> clock);
     void setUninstallerLauncher(UninstallerLauncher *launcher);
+    // Where the log is uploaded; the study server the program was built for
+    // unless a test points it elsewhere.
+    void setUploadUrl(const QUrl &url);
 
     // Runs the whole study modally; returns the process exit code (always 0).
     int exec();
@@ -47,6 +51,7 @@ private:
     std::function<QTime()> clock;
     std::unique_ptr<UninstallerLauncher> defaultLauncher;
     UninstallerLauncher *launcher;
+    QUrl uploadUrl;
     std::unique_ptr<MyLogger> studyLog;
 };
 

@@ -1,10 +1,13 @@
 // Guards the study run driver: the consent gate, the log it creates and the
-// conditions it draws and records, and the closing message with its uninstaller.
+// conditions it draws and records, the survey and upload steps, the closing
+// message with its uninstaller, and that the log file outlives a failed upload.
 #include "app/mylogger.h"
 #include "app/studyrandom.h"
 #include "app/studyrun.h"
 #include "app/uninstallerlauncher.h"
+#include "support/capturingserver.h"
 #include "support/modalanswerer.h"
+#include "support/studyserver.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -27,6 +31,47 @@ public:
 QStringList logFilesIn(const QString &dir)
 {
     return QDir(dir).entryList({QStringLiteral("veltrano-log-*")}, QDir::Files);
+}
+
+// The survey's choice before each of its six presses (0: none).
+const QList<int> surveyChoices = {0, 2, 0, 5, 7, 1};
+const QStringList surveyLines = {
+    "Survey: Question 0 answer: 0", "Survey: Question 1 answer: 2", "Survey: Question 2 answer: 2",
+    "Survey: Question 3 answer: 5", "Survey: Question 4 answer: 7", "Survey: Question 5 answer: 1",
+    "Survey is concluded.",
+};
+
+void answerSurvey(QWidget *survey)
+{
+    auto *button = survey->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    for (int choice : surveyChoices) {
+        if (choice > 0)
+            survey->findChild<QAbstractButton *>(QStringLiteral("Choice%1").arg(choice))->click();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+}
+
+// What the upload window showed, and what the log file held at that moment.
+struct UploadWindow
+{
+    QString shown;
+    QString file;
+    QStringList filesInTemp;
+};
+
+QString shownLog(QWidget *upload)
+{
+    return upload->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
+}
+
+// The event texts of a log, without the header and the time stamps.
+QStringList eventsOf(const QString &log)
+{
+    QStringList events;
+    const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
+    for (int i = 1; i < lines.size(); ++i)
+        events << lines[i].section(QStringLiteral(" : "), 1);
+    return events;
 }
 
 } // namespace
@@ -49,9 +94,18 @@ private slots:
     void onlyYesStartsTheUninstaller();
     void realLauncherStartsTheFixedPathQuietly();
 
+    void surveyAnswersAndItsEndAreLoggedBeforeTheUpload();
+    void logFileIsRemovedOnlyWhenUploadedOrDeclined_data();
+    void logFileIsRemovedOnlyWhenUploadedOrDeclined();
+
 private:
-    // Runs the study with consent given and the closing message answered.
-    void runWithConsent(StudyRun &run, ModalAnswerer::Action closingAnswer);
+    // Runs the study with consent given, the survey answered, the upload
+    // declined (unless told otherwise) and the closing message answered;
+    // records what the upload window showed.
+    void runWithConsent(StudyRun &run, ModalAnswerer::Action closingAnswer,
+                        UploadWindow *window = nullptr,
+                        ModalAnswerer::Action uploadAnswer =
+                            ModalAnswerer::clickButton(QStringLiteral("pushButton")));
 
     QTemporaryDir tempDir;
 };
@@ -68,14 +122,29 @@ void TestStudyRun::cleanup()
         QFile::remove(tempDir.filePath(name));
 }
 
-void TestStudyRun::runWithConsent(StudyRun &run, ModalAnswerer::Action closingAnswer)
+void TestStudyRun::runWithConsent(StudyRun &run, ModalAnswerer::Action closingAnswer,
+                                  UploadWindow *window, ModalAnswerer::Action uploadAnswer)
 {
+    UploadWindow seen;
     ModalAnswerer answerer;
     answerer.expect(QStringLiteral("ConsentForm"),
                     ModalAnswerer::clickButton(QStringLiteral("YesIncludeButton")));
+    answerer.expect(QStringLiteral("SurveyForm"), answerSurvey);
+    answerer.expect(QStringLiteral("LogDataSubmissionForm"), [&](QWidget *upload) {
+        seen.shown = shownLog(upload);
+        seen.filesInTemp = logFilesIn(tempDir.path());
+        if (run.log()) {
+            QFile file(run.log()->fileName());
+            if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+                seen.file = QString::fromUtf8(file.readAll());
+        }
+        uploadAnswer(upload);
+    });
     answerer.expect(QStringLiteral("QMessageBox"), std::move(closingAnswer));
     QCOMPARE(run.exec(), 0);
     QCOMPARE(answerer.pending(), 0);
+    if (window)
+        *window = seen;
 }
 
 void TestStudyRun::refusingConsentEndsTheRunWithoutALog_data()
@@ -110,11 +179,12 @@ void TestStudyRun::consentingLogsTheHeaderAndTheThreeConditions()
     RecordingLauncher launcher;
     run.setUninstallerLauncher(&launcher);
     run.setClock([] { return QTime(13, 4, 5, 67); });
-    runWithConsent(run, ModalAnswerer::clickMessageBoxButton(QMessageBox::No));
+    UploadWindow window;
+    runWithConsent(run, ModalAnswerer::clickMessageBoxButton(QMessageBox::No), &window);
 
     QVERIFY(run.log());
-    const QStringList lines = run.log()->contents().split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 4);
+    const QStringList lines = window.shown.split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 4);
     QCOMPARE(lines[0], QStringLiteral("Started at 13:04:05.067"));
     const QStringList patterns = {
         QStringLiteral("^\\d+ : Chose map type (simple|cavesq|rooms)\\.png$"),
@@ -124,7 +194,7 @@ void TestStudyRun::consentingLogsTheHeaderAndTheThreeConditions()
     for (int i = 0; i < patterns.size(); ++i)
         QVERIFY2(QRegularExpression(patterns[i]).match(lines[i + 1]).hasMatch(),
                  qPrintable(lines[i + 1]));
-    QCOMPARE(logFilesIn(tempDir.path()).size(), 1);
+    QCOMPARE(window.filesInTemp.size(), 1);
 }
 
 void TestStudyRun::headerTimeReproducesTheRunsDraws_data()
@@ -144,9 +214,10 @@ void TestStudyRun::headerTimeReproducesTheRunsDraws()
     RecordingLauncher launcher;
     run.setUninstallerLauncher(&launcher);
     run.setClock([timeOfDay] { return timeOfDay; });
-    runWithConsent(run, ModalAnswerer::clickMessageBoxButton(QMessageBox::No));
+    UploadWindow window;
+    runWithConsent(run, ModalAnswerer::clickMessageBoxButton(QMessageBox::No), &window);
 
-    const QStringList lines = run.log()->contents().split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = window.shown.split('\n', Qt::SkipEmptyParts);
     const QTime header =
         QTime::fromString(lines[0].mid(QStringLiteral("Started at ").size()), "hh:mm:ss.zzz");
     QVERIFY(header.isValid());
@@ -244,6 +315,96 @@ void TestStudyRun::realLauncherStartsTheFixedPathQuietly()
     launcher.launch(UninstallerLauncher::commandLine());
     QCOMPARE(QProcess::splitCommand(UninstallerLauncher::commandLine()),
              QStringList{"C:\\Program Files\\Veltrano\\Uninstall.exe"});
+}
+
+// The upload window shows the whole log as it is on disk, ending with the
+// survey's answers and the driver's line after them.
+void TestStudyRun::surveyAnswersAndItsEndAreLoggedBeforeTheUpload()
+{
+    StudyRun run;
+    RecordingLauncher launcher;
+    run.setUninstallerLauncher(&launcher);
+    UploadWindow window;
+    runWithConsent(run, ModalAnswerer::clickMessageBoxButton(QMessageBox::No), &window);
+    QCOMPARE(window.shown, window.file);
+    const QStringList events = eventsOf(window.shown);
+    QVERIFY(events.size() >= surveyLines.size());
+    QCOMPARE(events.mid(events.size() - surveyLines.size()), surveyLines);
+}
+
+void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined_data()
+{
+    QTest::addColumn<QString>("upload");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("declined") << "decline" << false;
+    QTest::newRow("uploaded to the study server") << "upload" << false;
+    QTest::newRow("upload failed, window closed") << "fail and close" << true;
+    QTest::newRow("upload failed, then declined") << "fail and decline" << false;
+    QTest::newRow("window closed without a choice") << "close" << true;
+}
+
+void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined()
+{
+    QFETCH(QString, upload);
+    QFETCH(bool, kept);
+    StudyRun run;
+    RecordingLauncher launcher;
+    run.setUninstallerLauncher(&launcher);
+
+    StudyServer server;
+    CapturingServer closed;
+    if (upload == QLatin1String("upload")) {
+        QVERIFY2(server.start(), qPrintable(server.output()));
+        run.setUploadUrl(server.uploadUrl());
+    } else {
+        // A port that refuses: nothing listens there any more.
+        QVERIFY(closed.listen());
+        run.setUploadUrl(closed.url());
+        closed.close();
+    }
+
+    bool failureShown = false;
+    ModalAnswerer::Action answer = ModalAnswerer::closeWindow();
+    if (upload == QLatin1String("decline")) {
+        answer = ModalAnswerer::clickButton(QStringLiteral("Do NOT submit data to study"));
+    } else if (upload == QLatin1String("upload")) {
+        answer = ModalAnswerer::clickButton(QStringLiteral("Submit data to study"));
+    } else if (upload.startsWith(QLatin1String("fail"))) {
+        const bool decline = upload.endsWith(QLatin1String("decline"));
+        answer = [&failureShown, decline](QWidget *window) {
+            auto *submit = window->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
+            QTest::mouseClick(submit, Qt::LeftButton);
+            failureShown = QTest::qWaitFor(
+                [submit] { return submit->text() == QLatin1String("Try again"); }, 10000);
+            if (decline)
+                QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton")),
+                                  Qt::LeftButton);
+            else
+                window->close();
+        };
+    }
+    UploadWindow window;
+    runWithConsent(run, ModalAnswerer::clickMessageBoxButton(QMessageBox::No), &window, answer);
+
+    QCOMPARE(window.filesInTemp.size(), 1);
+    if (upload.startsWith(QLatin1String("fail")))
+        QVERIFY(failureShown);
+    const QStringList files = logFilesIn(tempDir.path());
+    QCOMPARE(files.size(), kept ? 1 : 0);
+    if (kept) {
+        // Nothing is written after the upload window: the kept file is the
+        // log the participant saw.
+        QFile file(tempDir.filePath(files[0]));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QCOMPARE(QString::fromUtf8(file.readAll()), window.shown);
+    }
+    if (upload == QLatin1String("upload")) {
+        bool ok = false;
+        const QList<StudyServer::StoredLog> stored = server.storedLogs(&ok);
+        QVERIFY(ok);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].text, window.shown.toUtf8());
+    }
 }
 
 QTEST_MAIN(TestStudyRun)

@@ -1,0 +1,87 @@
+#include "surveyform.h"
+
+#include "app/mylogger.h"
+
+#include <array>
+
+namespace {
+
+constexpr int questionCount = 5;
+
+struct Question
+{
+    const char *text;
+    const char *lowest;
+    // Null keeps the middle label of the question before.
+    const char *middle;
+    const char *highest;
+};
+
+const std::array<Question, questionCount> questions = {{
+    {"How difficult was it to make the agents move where you wanted?", "Very easy", nullptr,
+     "Very difficult"},
+    {"How difficult was it to select more than one agent?", "Very easy", nullptr, "Very difficult"},
+    {"How useful was selecting multiple agents instead of one agent?", "Very useful", "",
+     "Not useful at all"},
+    {"How often did you select more than one agent at once?", "All the time", "", "Not at all"},
+    {"Did you think there were too many tasks on screen at once, or too few?", "Too many",
+     "About right", "Not enough"},
+}};
+
+} // namespace
+
+SurveyForm::SurveyForm(MyLogger *log, QWidget *parent) : QDialog(parent)
+{
+    ui.setupUi(this);
+    connect(ui.pushButton, &QPushButton::clicked, this, &SurveyForm::nextQuestion);
+    questionNumber = 0;
+    this->log = log;
+    for (QRadioButton *choice :
+         {ui.Choice1, ui.Choice2, ui.Choice3, ui.Choice4, ui.Choice5, ui.Choice6, ui.Choice7})
+        choice->hide();
+}
+
+void SurveyForm::nextQuestion()
+{
+    // A press that reaches the form after its last page was answered must not
+    // add a seventh answer line.
+    if (questionNumber > questionCount)
+        return;
+
+    const std::array<QRadioButton *, 7> choices = {ui.Choice1, ui.Choice2, ui.Choice3, ui.Choice4,
+                                                   ui.Choice5, ui.Choice6, ui.Choice7};
+    int answer = 0;
+    for (int i = 0; i < int(choices.size()); ++i) {
+        if (choices[i]->isChecked()) {
+            answer = i + 1;
+            break;
+        }
+    }
+    log->logEvent(QStringLiteral("Survey: Question %1 answer: %2").arg(questionNumber).arg(answer));
+
+    ++questionNumber;
+    if (questionNumber > questionCount) {
+        close();
+        return;
+    }
+
+    ui.label->setText(QStringLiteral("Question %1 of 5:").arg(questionNumber));
+    // Releasing is not unchecking: the previous answer stays checked, and is
+    // logged again if the participant presses on without choosing anew.
+    for (QRadioButton *choice : choices)
+        choice->setDown(false);
+
+    if (questionNumber == 1) {
+        for (QRadioButton *choice : choices)
+            choice->show();
+        ui.pushButton->setText(QStringLiteral("Next Question >"));
+    }
+    const Question &question = questions[questionNumber - 1];
+    ui.QuestionEdit->setHtml(QString::fromLatin1(question.text));
+    ui.Choice1->setText(QString::fromLatin1(question.lowest));
+    if (question.middle)
+        ui.Choice4->setText(QString::fromLatin1(question.middle));
+    ui.Choice7->setText(QString::fromLatin1(question.highest));
+    if (questionNumber == questionCount)
+        ui.pushButton->setText(QStringLiteral("Upload Data >"));
+}

@@ -1,0 +1,28 @@
+#ifndef SURVEYFORM_H
+#define SURVEYFORM_H
+
+#include "ui_surveyform.h"
+
+#include <QDialog>
+
+class MyLogger;
+
+// The five questions after the test, one page each, answered on a seven-point
+// scale. The answers exist only as the log lines written by each press.
+class SurveyForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit SurveyForm(MyLogger *log, QWidget *parent = nullptr);
+
+public slots:
+    void nextQuestion();
+
+private:
+    Ui::SurveyFormClass ui;
+    int questionNumber;
+    MyLogger *log;
+};
+
+#endif

@@ -1,0 +1,166 @@
+#include "capturingserver.h"
+
+#include <QTcpSocket>
+#include <QTest>
+
+QList<QByteArray> CapturingServer::Request::header(const QByteArray &name) const
+{
+    QList<QByteArray> values;
+    for (const auto &field : headers) {
+        if (field.first.compare(name, Qt::CaseInsensitive) == 0)
+            values << field.second;
+    }
+    return values;
+}
+
+CapturingServer::CapturingServer(QObject *parent) : QObject(parent)
+{
+    connect(&server, &QTcpServer::newConnection, this, &CapturingServer::accept);
+}
+
+CapturingServer::~CapturingServer()
+{
+    // The sockets belong to the QTcpServer member and would otherwise report
+    // their disconnection to a server whose bookkeeping is already gone.
+    for (QTcpSocket *socket : connections.keys()) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
+
+bool CapturingServer::listen(quint16 port)
+{
+    return server.listen(QHostAddress::LocalHost, port);
+}
+
+void CapturingServer::close()
+{
+    server.close();
+    for (QTcpSocket *socket : connections.keys())
+        socket->abort();
+}
+
+quint16 CapturingServer::port() const
+{
+    return server.serverPort();
+}
+
+QUrl CapturingServer::url(const QString &path) const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(port());
+    url.setPath(path);
+    return url;
+}
+
+void CapturingServer::setBehaviour(Behaviour newBehaviour)
+{
+    behaviour = newBehaviour;
+}
+
+void CapturingServer::answerWith(int newStatus, const QByteArray &body,
+                                 const QByteArray &extraHeaders)
+{
+    behaviour = Behaviour::Answer;
+    status = newStatus;
+    answerBody = body;
+    answerHeaders = extraHeaders;
+}
+
+int CapturingServer::connectionCount() const
+{
+    return accepted;
+}
+
+QList<CapturingServer::Request> CapturingServer::requests() const
+{
+    return received;
+}
+
+bool CapturingServer::waitForRequests(int count, int timeout)
+{
+    return QTest::qWaitFor([&] { return received.size() >= count; }, timeout);
+}
+
+void CapturingServer::accept()
+{
+    while (QTcpSocket *socket = server.nextPendingConnection()) {
+        ++accepted;
+        connections.insert(socket, Connection{behaviour, {}});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            connections.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void CapturingServer::read(QTcpSocket *socket)
+{
+    auto found = connections.find(socket);
+    if (found == connections.end())
+        return;
+    Connection &connection = *found;
+    connection.buffer += socket->readAll();
+
+    // One request at a time per connection; the client may keep it open for
+    // another after the answer.
+    for (;;) {
+        const int headEnd = connection.buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        if (connection.behaviour == Behaviour::CloseMidRequest) {
+            socket->abort();
+            return;
+        }
+        Request request;
+        const QList<QByteArray> lines = connection.buffer.left(headEnd).split('\n');
+        request.requestLine = lines.value(0).trimmed();
+        qint64 length = 0;
+        for (int i = 1; i < lines.size(); ++i) {
+            const int colon = lines[i].indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = lines[i].left(colon).trimmed();
+            const QByteArray value = lines[i].mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                length = value.toLongLong();
+        }
+        const qint64 bodyStart = headEnd + 4;
+        if (connection.buffer.size() < bodyStart + length)
+            return;
+        request.body = connection.buffer.mid(bodyStart, length);
+        connection.buffer.remove(0, bodyStart + length);
+        received << request;
+        emit requestReceived();
+
+        if (connection.behaviour == Behaviour::NeverAnswer) {
+            connection.waiting = true;
+            return;
+        }
+        answer(socket);
+    }
+}
+
+void CapturingServer::answerWaiting()
+{
+    for (auto it = connections.begin(); it != connections.end(); ++it) {
+        if (it->waiting) {
+            it->waiting = false;
+            answer(it.key());
+        }
+    }
+}
+
+void CapturingServer::answer(QTcpSocket *socket)
+{
+    QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
+    text += "Content-Type: text/plain\r\n";
+    text += "Content-Length: " + QByteArray::number(answerBody.size()) + "\r\n";
+    text += answerHeaders;
+    text += "\r\n" + answerBody;
+    socket->write(text);
+}

@@ -1,0 +1,82 @@
+#ifndef CAPTURINGSERVER_H
+#define CAPTURINGSERVER_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+// A bare HTTP/1.1 endpoint on 127.0.0.1 that records each request byte for
+// byte (request line, header fields in order, body) and answers as told: with
+// a status, never, or by dropping the connection before answering. The
+// behaviour in force when a connection is accepted applies to it.
+class CapturingServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Behaviour { Answer, NeverAnswer, CloseMidRequest };
+
+    struct Request
+    {
+        QByteArray requestLine;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+
+        // The values of every field of this name, compared without case.
+        QList<QByteArray> header(const QByteArray &name) const;
+    };
+
+    explicit CapturingServer(QObject *parent = nullptr);
+    ~CapturingServer() override;
+
+    // Listens on 127.0.0.1, on the given port or a free one.
+    bool listen(quint16 port = 0);
+    void close();
+    quint16 port() const;
+    QUrl url(const QString &path = QStringLiteral("/veltrano/upload.php")) const;
+
+    void setBehaviour(Behaviour behaviour);
+    // Answers later requests with this status and body (sets Answer).
+    void answerWith(int status, const QByteArray &body = QByteArrayLiteral("OK\n"),
+                    const QByteArray &extraHeaders = QByteArray());
+
+    // Answers, as answerWith() set, the requests held by NeverAnswer so far.
+    void answerWaiting();
+
+    int connectionCount() const;
+    // Requests received whole, in order.
+    QList<Request> requests() const;
+    bool waitForRequests(int count, int timeout = 10000);
+
+signals:
+    void requestReceived();
+
+private:
+    void accept();
+    void read(QTcpSocket *socket);
+    void answer(QTcpSocket *socket);
+
+    struct Connection
+    {
+        Behaviour behaviour = Behaviour::Answer;
+        QByteArray buffer;
+        bool waiting = false;
+    };
+
+    QTcpServer server;
+    QHash<QTcpSocket *, Connection> connections;
+    QList<Request> received;
+    Behaviour behaviour = Behaviour::Answer;
+    int status = 200;
+    QByteArray answerBody = QByteArrayLiteral("OK\n");
+    QByteArray answerHeaders;
+    int accepted = 0;
+};
+
+#endif
