@@ -372,13 +372,13 @@ void TestArenaScene::rejectedPlacementsLeaveNothingButTheirDraws()
 {
     const double size = 1000;
     QGraphicsScene reference;
-    QPixmap picture(":/maps/rooms.png");
+    const QPixmap picture = ArenaMapItem::loadPicture("rooms.png");
     QVERIFY(!picture.isNull());
     auto *pixmapItem = reference.addPixmap(picture.scaledToHeight(int(size)));
     pixmapItem->setPos(-size / 2, -size / 2);
 
     const int order = 4;
-    const quint32 seed = 31;
+    const quint32 seed = 8;
     StudyRandom::seed(seed);
     int attempts = 0;
     bool linkedTargetRejected = false;
