@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -286,6 +287,8 @@ double nanoseconds(const benchmark::BenchmarkReporter::Run &run)
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    using ConsoleReporter::ConsoleReporter;
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
@@ -311,12 +314,12 @@ void printComparison(const QMap<QString, double> &medians)
         const double ours = medians.value(name + "/ours");
         const double literal = medians.value(name + "/shape", 0);
         const bool minute = name.startsWith("minute");
-        const double scale = minute ? 1e9 : 1e3;
-        const char *unit = minute ? "s" : "us";
+        const double scale = minute ? 1e6 : 1e3;
+        const char *unit = minute ? "ms" : "us";
         std::printf("%-34s %12.3f%-2s %12.3f%-2s %9.0fx\n", qPrintable(name), ours / scale, unit,
                     literal / scale, unit, literal / ours);
         if (minute) {
-            std::printf("%-34s %13.3f%% %13.3f%%  of one core\n", "", corePercent(ours / 1e9),
+            std::printf("%-34s %13.4f%% %13.4f%%  of one core\n", "", corePercent(ours / 1e9),
                         corePercent(literal / 1e9));
         }
     }
@@ -367,6 +370,33 @@ double childArenaMemoryMiB(const QString &way)
     if (!child.waitForFinished(120000))
         return -1;
     return child.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+}
+
+// Both ways must stop a robot at the same steps: runs every sample step
+// through both and counts the answers that differ.
+void printStepAgreement()
+{
+    std::printf("\nrobot steps blocked, ours against shape-based, over the same %d steps:\n",
+                int(stepSamples().size()));
+    for (const char *map : MapNames) {
+        OurArena ours(map);
+        LiteralArena literal(map);
+        ArenaRobot *ourRobot = ours.robots().first();
+        ArenaRobot *literalRobot = literal.robots().first();
+        int blocked = 0;
+        int differing = 0;
+        for (const StepSample &sample : stepSamples()) {
+            for (ArenaRobot *robot : {ourRobot, literalRobot}) {
+                robot->setPos(sample.from);
+                robot->setDestination(sample.to);
+                robot->moveStep();
+            }
+            blocked += !ourRobot->isMoving();
+            differing += ourRobot->isMoving() != literalRobot->isMoving() ||
+                         ourRobot->pos() != literalRobot->pos();
+        }
+        std::printf("  %-12s %4d blocked, %d differing\n", map, blocked, differing);
+    }
 }
 
 void registerBenchmarks()
@@ -424,10 +454,12 @@ int main(int argc, char **argv)
 
     benchmark::Initialize(&argc, argv);
     registerBenchmarks();
-    RatioReporter reporter;
+    RatioReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                  : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     printComparison(reporter.medians);
+    printStepAgreement();
 
     const double ours = childArenaMemoryMiB("ours");
     const double literal = childArenaMemoryMiB("shape");
