@@ -6,6 +6,7 @@
 #include "support/logevents.h"
 
 #include <QGraphicsScene>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +36,8 @@ private slots:
     void robotsBlockEachOtherExactlyWhenTheirDiscsOverlap();
     void boundingRectTakesInTheHeadingLine();
     void newDestinationReplacesTheOldOneWhileMoving();
+    void paintingShowsTheSelectionRingAndTheHeadingLine_data();
+    void paintingShowsTheSelectionRingAndTheHeadingLine();
 
 private:
     ArenaScene *makeArena(const QString &mapName = QString());
@@ -315,6 +318,44 @@ void TestArenaRobot::newDestinationReplacesTheOldOneWhileMoving()
     QCOMPARE(robot->boundingRect(), QRectF(-52, -52, 104, 1052));
     scene->advanceClock(50);
     QCOMPARE(robot->pos(), QPointF(100, 50));
+}
+
+void TestArenaRobot::paintingShowsTheSelectionRingAndTheHeadingLine_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("moving");
+    QTest::newRow("idle") << false << false;
+    QTest::newRow("selected") << true << false;
+    QTest::newRow("moving") << false << true;
+    QTest::newRow("selected and moving") << true << true;
+}
+
+void TestArenaRobot::paintingShowsTheSelectionRingAndTheHeadingLine()
+{
+    QFETCH(bool, selected);
+    QFETCH(bool, moving);
+    ArenaScene *scene = makeArena();
+    scene->addRobot("blue", 0, 0);
+    ArenaRobot *robot = scene->robots().first();
+    robot->setSelected(selected);
+    if (moving)
+        robot->setDestination(QPointF(0, 400));
+
+    // One scene unit per pixel, the robot's centre at pixel (100, 100).
+    QImage image(200, 200, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene->render(&painter, QRectF(0, 0, 200, 200), QRectF(-100, -100, 200, 200));
+    painter.end();
+
+    QCOMPARE(image.pixelColor(100 - 40, 100), QColor(Qt::blue));
+    QCOMPARE(image.pixelColor(100 + 40, 100), QColor(Qt::blue));
+    bool ring = false;
+    for (int x = 100 + 49; x <= 100 + 53; ++x)
+        ring = ring || image.pixelColor(x, 100) == QColor(Qt::red);
+    QCOMPARE(ring, selected);
+    // The heading line runs on below the disc toward the destination.
+    QCOMPARE(image.pixelColor(100, 100 + 80) == QColor(Qt::gray), moving);
 }
 
 QTEST_MAIN(TestArenaRobot)
