@@ -291,12 +291,25 @@ bool WallMap::localPathHitsWall(const QPainterPath &path) const
 {
     if (!anyWall || path.isEmpty())
         return false;
-    QVarLengthArray<QPointF, 256> loop;
-    bool curved = false;
-    Probe probe;
-    if (flattenAsClipper(path, loop, curved) && probe.build(loop.constData(), loop.size()))
-        return probeHits(probe, QPointF(), curved ? &path : nullptr);
-    return pathFallback(path);
+    // An item asks with its shape moved to where it stands; the same shape
+    // comes again and again, so it is prepared once, about its first point.
+    const QPointF first = path.elementAt(0);
+    bool same = path.elementCount() == shapePath.elementCount();
+    for (int i = 0; same && i < path.elementCount(); ++i) {
+        const QPainterPath::Element a = path.elementAt(i);
+        const QPainterPath::Element b = shapePath.elementAt(i);
+        same = a.type == b.type && qAbs(a.x - first.x() - b.x) <= 1e-9 &&
+               qAbs(a.y - first.y() - b.y) <= 1e-9;
+    }
+    if (!same) {
+        shapePath = path.translated(-first);
+        QVarLengthArray<QPointF, 256> loop;
+        shapeConvex = flattenAsClipper(shapePath, loop, shapeCurved) &&
+                      shapeProbe.build(loop.constData(), loop.size());
+    }
+    if (!shapeConvex)
+        return pathFallback(path);
+    return probeHits(shapeProbe, first, shapeCurved ? &shapePath : nullptr);
 }
 
 bool WallMap::pathFallback(const QPainterPath &path) const

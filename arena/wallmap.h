@@ -121,6 +121,12 @@ private:
     mutable QPainterPath discPath;
     mutable Probe discProbe;
     mutable bool discConvex = false;
+    // The last shape asked about through localPathHitsWall, about its first
+    // point.
+    mutable QPainterPath shapePath;
+    mutable Probe shapeProbe;
+    mutable bool shapeConvex = false;
+    mutable bool shapeCurved = false;
 };
 
 #endif

@@ -253,6 +253,7 @@ private slots:
     void mapItemLiesLikeTheScaledPixmapItem();
     void sceneQueriesOnTheMapItemAgreeWithTheScaledPixmapItem_data();
     void sceneQueriesOnTheMapItemAgreeWithTheScaledPixmapItem();
+    void mapItemAnswersForEachShapeAskedInTurn();
     void mapItemDrawsTheScaledPicturesPixels_data();
     void mapItemDrawsTheScaledPicturesPixels();
 };
@@ -640,6 +641,27 @@ void TestWallMap::sceneQueriesOnTheMapItemAgreeWithTheScaledPixmapItem()
     QCOMPARE(item->collidesWithItem(&robot), expected);
     QCOMPARE(scene.collidingItems(&robot).contains(item), expected);
     scene.removeItem(&robot);
+}
+
+void TestWallMap::mapItemAnswersForEachShapeAskedInTurn()
+{
+    // Shapes of the same make but other sizes, asked one after another at
+    // the same place: each must be answered for itself.
+    const ArenaMapItem item(QStringLiteral("simple.png"), 5000);
+    ShapeWalls reference(QStringLiteral("simple.png"), 5000);
+    const QPointF place(0, 2395);
+    QVERIFY(!reference.discHitsWall(place, 50));
+    QVERIFY(reference.discHitsWall(place, 60));
+    for (int round = 0; round < 2; ++round)
+        for (double radius : {50.0, 60.0, 40.0, 100.0}) {
+            QPainterPath disc;
+            disc.addEllipse(
+                QRectF(place - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)));
+            QCOMPARE(item.collidesWithPath(item.mapFromScene(disc)),
+                     reference.discHitsWall(place, radius));
+            QCOMPARE(item.walls().discHitsWall(place, radius),
+                     reference.discHitsWall(place, radius));
+        }
 }
 
 void TestWallMap::mapItemDrawsTheScaledPicturesPixels_data()
