@@ -65,8 +65,10 @@ void ArenaMapItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *opti
         return;
     // Nearest-pixel sampling, as the scaled pixmap would show. Where the
     // factor is not whole, Qt's scaled picture has pixels of two widths (6
-    // and 7 for 6.5); this draws them evenly, a fraction of a scaled pixel
-    // (well under a screen pixel at the views' scale) off in places.
+    // and 7 for 6.5); the raster engine steps through this picture with the
+    // same truncated fixed-point step, so it lands on the same pixels, save
+    // where its start differs by a sliver and a screen pixel at a wall's edge
+    // comes out one over.
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter->drawPixmap(boundingRect(), pixmap(), QRectF(pixmap().rect()));
 }

@@ -197,15 +197,14 @@ WallMap::WallMap(const QImage &picture, double arenaSize)
 
     // The scaled picture's mask is this picture's mask with every pixel
     // stretched, so its outline is this picture's outline with the corners
-    // moved: same elements, same order, same starting points.
+    // moved: the same loops, starting at the same points (the scaled one has
+    // more points along its straight edges, one per scaled pixel row).
     const QPainterPath small = QGraphicsPixmapItem(QPixmap::fromImage(picture)).shape();
     wallOutline = small;
     for (int i = 0; i < small.elementCount(); ++i) {
         const QPainterPath::Element e = small.elementAt(i);
-        const int x = qBound(0, qRound(e.x), width);
-        const int y = qBound(0, qRound(e.y), height);
-        const double scaledX = x == width ? scaledWidth : columns.edge(x);
-        const double scaledY = y == height ? rows.scaledLength : rows.edge(y);
+        const double scaledX = columns.edge(qBound(0, qRound(e.x), width));
+        const double scaledY = rows.edge(qBound(0, qRound(e.y), height));
         wallOutline.setElementPositionAt(i, scaledX, scaledY);
         if (e.isMoveTo())
             outlineStarts.emplace_back(scaledX, scaledY);
@@ -225,7 +224,10 @@ qsizetype WallMap::bytesUsed() const
            qsizetype(wallOutline.elementCount()) * qsizetype(sizeof(QPainterPath::Element)) +
            qsizetype(discProbe.left.capacity() + discProbe.right.capacity()) *
                qsizetype(sizeof(QPointF)) +
-           qsizetype(discPath.elementCount()) * qsizetype(sizeof(QPainterPath::Element));
+           qsizetype(discPath.elementCount() + shapePath.elementCount()) *
+               qsizetype(sizeof(QPainterPath::Element)) +
+           qsizetype(shapeProbe.left.capacity() + shapeProbe.right.capacity()) *
+               qsizetype(sizeof(QPointF));
 }
 
 bool WallMap::containsWall(const QPointF &point) const
@@ -369,12 +371,27 @@ bool WallMap::probeHits(const Probe &probe, const QPointF &offset, const QPainte
     const int boxFirstColumn = columns.sourceIndex(firstX);
     const int boxLastColumn = columns.sourceIndex(lastX);
 
+    // The flattened curve lies a little inside the true one, and Qt also
+    // tests whether the first point of each wall outline lies inside the true
+    // curve.
+    auto startInsideCurve = [&]() {
+        if (!curve)
+            return false;
+        const QRectF rect = curve->controlPointRect();
+        for (const QPointF &start : outlineStarts) {
+            const QPointF p = start - offset;
+            if (rect.contains(p) && curve->contains(p))
+                return true;
+        }
+        return false;
+    };
+
     // Most steps are in open floor: no wall pixel under the bounding box.
     int row = firstRow;
     while (row <= lastRow && !rowHasWall(row, boxFirstColumn, boxLastColumn))
         ++row;
     if (row > lastRow)
-        return false;
+        return startInsideCurve();
 
     for (; row <= lastRow; ++row) {
         if (!rowHasWall(row, boxFirstColumn, boxLastColumn))
@@ -392,19 +409,7 @@ bool WallMap::probeHits(const Probe &probe, const QPointF &offset, const QPainte
         if (rowHasWall(row, columns.sourceIndex(fromX), columns.sourceIndex(toX)))
             return true;
     }
-
-    if (curve) {
-        // The flattened curve lies a little inside the true one, and Qt also
-        // tests whether the first point of each wall outline lies inside the
-        // true curve.
-        const QRectF rect = curve->controlPointRect();
-        for (const QPointF &start : outlineStarts) {
-            const QPointF p = start - offset;
-            if (rect.contains(p) && curve->contains(p))
-                return true;
-        }
-    }
-    return false;
+    return startInsideCurve();
 }
 
 bool WallMap::Probe::build(const QPointF *points, int count)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGraphicsItem>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 
 #include <benchmark/benchmark.h>
@@ -119,6 +120,28 @@ void add(const std::string &name, const std::vector<QPointF> &positions, Query q
 
 void registerBenchmarks()
 {
+    for (const char *name : mapNames) {
+        const QString map = QString::fromLatin1(name);
+        const std::string shortName = map.section('.', 0, 0).toStdString();
+        // Setting up the walls of an arena: the map item, against scaling the
+        // picture and building its mask outline.
+        benchmark::RegisterBenchmark(("build/wallmap/" + shortName).c_str(),
+                                     [map](benchmark::State &state) {
+                                         for (auto _ : state) {
+                                             ArenaMapItem item(map, arenaSize);
+                                             benchmark::DoNotOptimize(item.walls().isEmpty());
+                                         }
+                                     })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("build/shape/" + shortName).c_str(), [map](benchmark::State
+                                                                                     &state) {
+            for (auto _ : state) {
+                QGraphicsPixmapItem item(ArenaMapItem::loadPicture(map).scaledToHeight(
+                    int(arenaSize), Qt::FastTransformation));
+                benchmark::DoNotOptimize(item.shape().elementCount());
+            }
+        })->Unit(benchmark::kMillisecond);
+    }
     for (const Arena &arena : arenas()) {
         const Arena *a = &arena;
         const WallMap *walls = &arena.item->walls();
@@ -159,7 +182,9 @@ public:
         ConsoleReporter::ReportRuns(reports);
         for (const Run &run : reports)
             if (run.run_type == Run::RT_Iteration)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+                nanoseconds[run.benchmark_name()] =
+                    run.GetAdjustedRealTime() *
+                    (run.time_unit == benchmark::kMillisecond ? 1e6 : 1);
     }
 
     void Finalize() override
@@ -176,6 +201,16 @@ public:
                             probe, nanoseconds[theirs] / 1000, nanoseconds[ours] / 1000,
                             nanoseconds[theirs] / nanoseconds[ours]);
             }
+        std::printf("\nSetting up an arena's walls (shape-based / wall map):\n");
+        for (const Arena &arena : arenas()) {
+            const std::string ours = "build/wallmap/" + arena.name;
+            const std::string theirs = "build/shape/" + arena.name;
+            if (!nanoseconds.count(ours) || !nanoseconds.count(theirs))
+                continue;
+            std::printf("  %-7s %10.1f ms / %7.1f ms = %8.0fx\n", arena.name.c_str(),
+                        nanoseconds[theirs] / 1e6, nanoseconds[ours] / 1e6,
+                        nanoseconds[theirs] / nanoseconds[ours]);
+        }
         std::printf("\nMemory held for the walls, 5000-unit arena:\n");
         for (const Arena &arena : arenas()) {
             const QPixmap &scaled = arena.reference->mapItem()->pixmap();

@@ -673,7 +673,9 @@ void TestWallMap::mapItemDrawsTheScaledPicturesPixels_data()
     QTest::newRow("caves, 5000 units") << QStringLiteral("cavesq.png") << 5000.0 << 0;
     QTest::newRow("open field, 3500 units") << QStringLiteral("simple.png") << 3500.0 << 0;
     QTest::newRow("open field, 3000 units") << QStringLiteral("simple.png") << 3000.0 << 0;
-    // Pixels 6 and 7 wide in the scaled picture, drawn evenly 6.5 wide here.
+    // Pixels 6 and 7 wide in the scaled picture. Drawing the picture itself
+    // steps through it the same way, but from a start that may differ by a
+    // sliver, so a line of screen pixels may come out shifted by one.
     QTest::newRow("open field, 3250 units") << QStringLiteral("simple.png") << 3250.0 << 400;
 }
 
@@ -701,6 +703,8 @@ void TestWallMap::mapItemDrawsTheScaledPicturesPixels()
         const QRectF source(corner, QSizeF(window, window));
         const int differing =
             differingPixels(render(scene, source, 1), render(reference.scene(), source, 1));
+        qInfo("%s: %d of %d pixels differ at full scale from (%g, %g)", QTest::currentDataTag(),
+              differing, int(window * window), corner.x(), corner.y());
         if (allowedAtViewScale == 0)
             QCOMPARE(differing, 0);
         else
