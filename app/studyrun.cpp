@@ -4,6 +4,7 @@
 #include "app/studyrandom.h"
 #include "app/uninstallerlauncher.h"
 #include "forms/consentform.h"
+#include "tutorial/tutorialdialog.h"
 
 #include <QMessageBox>
 
@@ -70,6 +71,10 @@ int StudyRun::exec()
     studyLog->logEvent(QStringLiteral("Chose map type ") + conditions.mapName);
     studyLog->logEvent(QStringLiteral("Chose movement method %1").arg(conditions.movementMethod));
     studyLog->logEvent(QStringLiteral("Chose selection method %2").arg(conditions.selectionMethod));
+
+    TutorialDialog tutorial(studyLog.get(), conditions.selectionMethod, conditions.movementMethod);
+    tutorial.exec();
+    studyLog->logEvent(QStringLiteral("Tutorial is concluded."));
 
     const int answer =
         QMessageBox::information(nullptr, QStringLiteral("Thank You!"), closingMessage(),
