@@ -116,12 +116,12 @@ void TestTutorialPages::pageFormsPlaceTheirWidgets_data()
                            << QStringList{"QLabel", "QGraphicsView", "QGraphicsView",
                                           "QLabel", "QLabel",        "QGraphicsView"}
                            << QList<QRect>{{90, 10, 175, 51},  {10, 10, 62, 62},
-                                           {10, 150, 62, 62},  {90, 150, 318, 51},
+                                           {10, 150, 62, 62},  {90, 150, 318, 64},
                                            {140, 80, 175, 51}, {10, 80, 121, 62}};
     QTest::newRow("moving") << "TutorialMovingWidget" << QSize(650, 570)
                             << QStringList{"label", "oneAgentView"}
                             << QStringList{"QLabel", "QGraphicsView"}
-                            << QList<QRect>{{20, 20, 414, 119}, {120, 150, 411, 411}};
+                            << QList<QRect>{{20, 20, 414, 128}, {120, 150, 411, 411}};
     QTest::newRow("simple task") << "TutorialSimpleTaskWidget" << QSize(650, 570)
                                  << QStringList{"label", "agentView"}
                                  << QStringList{"QLabel", "QGraphicsView"}
@@ -129,7 +129,7 @@ void TestTutorialPages::pageFormsPlaceTheirWidgets_data()
     QTest::newRow("multiple agents")
         << "TutorialMultipleAgentsWidget" << QSize(650, 570) << QStringList{"label", "agentView"}
         << QStringList{"QLabel", "QGraphicsView"}
-        << QList<QRect>{{30, 30, 564, 101}, {120, 150, 411, 411}};
+        << QList<QRect>{{30, 30, 564, 112}, {120, 150, 411, 411}};
     QTest::newRow("complex tasks")
         << "TutorialAchievingMultipleTasksWidget" << QSize(649, 570)
         << QStringList{"label",         "oneTaskView",  "twoTaskView",
@@ -141,7 +141,7 @@ void TestTutorialPages::pageFormsPlaceTheirWidgets_data()
     QTest::newRow("extra practice")
         << "TutorialExtraPracticeWidget" << QSize(649, 570) << QStringList{"agentView", "label"}
         << QStringList{"QGraphicsView", "QLabel"}
-        << QList<QRect>{{120, 140, 411, 411}, {30, 30, 520, 101}};
+        << QList<QRect>{{120, 140, 411, 411}, {30, 28, 520, 112}};
 }
 
 void TestTutorialPages::pageFormsPlaceTheirWidgets()
