@@ -1,0 +1,180 @@
+#include "arenarobot.h"
+
+#include "arenamapitem.h"
+#include "arenascene.h"
+#include "goaltarget.h"
+
+#include <QPainter>
+#include <QTimerEvent>
+#include <QtMath>
+
+namespace {
+// Positions are compared with a tolerance because the last step of a journey,
+// computed through the heading's sine and cosine, can land a rounding error
+// away from the destination.
+constexpr double ArrivalTolerance = 1e-11;
+} // namespace
+
+ArenaRobot::ArenaRobot(const QColor &color, const QString &name) : m_color(color), m_name(name)
+{
+    setFlag(ItemIsSelectable);
+    setZValue(1.0);
+    setClockRunning(true);
+}
+
+void ArenaRobot::setDestination(const QPointF &point)
+{
+    prepareGeometryChange();
+    m_destination = point;
+    m_moving = true;
+}
+
+void ArenaRobot::stop()
+{
+    prepareGeometryChange();
+    m_moving = false;
+}
+
+void ArenaRobot::addGroupMember(ArenaRobot *robot)
+{
+    m_group.append(robot);
+}
+
+void ArenaRobot::clearGroup()
+{
+    m_group.clear();
+}
+
+void ArenaRobot::setClockRunning(bool running)
+{
+    if (running == isClockRunning())
+        return;
+    if (running) {
+        // A coarse timer may fire up to 5% late on every tick, which would
+        // slow every robot below its nominal speed.
+        timerId = startTimer(TickInterval, Qt::PreciseTimer);
+    } else {
+        killTimer(timerId);
+        timerId = 0;
+    }
+}
+
+void ArenaRobot::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == timerId)
+        moveStep();
+    else
+        QObject::timerEvent(event);
+}
+
+bool ArenaRobot::atDestination() const
+{
+    const QPointF position = pos();
+    return qAbs(position.x() - m_destination.x()) < ArrivalTolerance &&
+           qAbs(position.y() - m_destination.y()) < ArrivalTolerance;
+}
+
+void ArenaRobot::moveStep()
+{
+    if (!m_moving)
+        return;
+    if (!atDestination()) {
+        const QPointF d = m_destination - pos();
+        const double distance = qSqrt(d.y() * d.y() + d.x() * d.x());
+        const double heading = qAtan2(d.y(), d.x());
+        const double length = distance > StepLength ? StepLength : distance;
+        const QPointF step(qCos(heading) * length, qSin(heading) * length);
+        setPos(pos() + step);
+        if (isBlocked()) {
+            prepareGeometryChange();
+            setPos(pos() - step);
+            m_moving = false;
+            for (ArenaRobot *mate : std::as_const(m_group))
+                mate->stop();
+        }
+    }
+    if (m_moving && atDestination())
+        m_moving = false;
+}
+
+bool ArenaRobot::isBlocked() const
+{
+    QGraphicsScene *scene = this->scene();
+    if (!scene)
+        return false;
+    auto *arena = qobject_cast<ArenaScene *>(scene);
+    if (!arena) {
+        const QList<QGraphicsItem *> colliding = collidingItems(Qt::IntersectsItemShape);
+        for (const QGraphicsItem *item : colliding) {
+            if (item->type() != GoalTarget::Type)
+                return true;
+        }
+        return false;
+    }
+    // An arena holds only its map picture, robots and targets, and targets
+    // never block; the other two are answered without building any shapes.
+    const QPointF centre = pos();
+    if (const ArenaMapItem *map = arena->mapItem()) {
+        if (map->walls().discHitsWall(centre, Radius))
+            return true;
+    }
+    const double reach = 2 * Radius;
+    for (const ArenaRobot *other : arena->robots()) {
+        if (other == this || other->scene() != scene)
+            continue;
+        const QPointF d = other->pos() - centre;
+        if (d.x() * d.x() + d.y() * d.y() < reach * reach)
+            return true;
+    }
+    return false;
+}
+
+QRectF ArenaRobot::boundingRect() const
+{
+    const double extent = Radius + 2;
+    if (!m_moving)
+        return QRectF(-extent, -extent, 2 * extent, 2 * extent);
+    // While moving, the heading line to the destination is drawn too.
+    const QPointF d = m_destination - pos();
+    const double left = qMin(d.x(), -extent);
+    const double top = qMin(d.y(), -extent);
+    const double right = qMax(d.x(), extent);
+    const double bottom = qMax(d.y(), extent);
+    return QRectF(left, top, right - left, bottom - top);
+}
+
+QPainterPath ArenaRobot::shape() const
+{
+    QPainterPath path;
+    path.addEllipse(QRectF(-Radius, -Radius, 2 * Radius, 2 * Radius));
+    return path;
+}
+
+void ArenaRobot::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    painter->setPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->setBrush(QBrush(m_color, Qt::SolidPattern));
+    painter->drawEllipse(QRect(-50, -50, 100, 100));
+    if (isSelected()) {
+        painter->setPen(QPen(Qt::red, 0));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(QRect(-52, -52, 104, 104));
+    }
+    if (m_moving) {
+        painter->setPen(QPen(Qt::gray, 0));
+        painter->setBrush(Qt::gray);
+        painter->drawLine(QPointF(0, 0), m_destination - pos());
+    }
+}
+
+void ArenaRobot::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    update();
+    QGraphicsItem::mousePressEvent(event);
+}
+
+void ArenaRobot::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    update();
+    QGraphicsItem::mouseReleaseEvent(event);
+}

@@ -1,0 +1,191 @@
+#include "goaltarget.h"
+
+#include "arenarobot.h"
+#include "arenascene.h"
+#include "targetlayout.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QTimerEvent>
+
+GoalTarget::GoalTarget(double arenaSize)
+{
+    setPos(TargetLayout::randomPosition(arenaSize));
+    setUp();
+}
+
+GoalTarget::GoalTarget(const QPointF &position)
+{
+    setPos(position);
+    setUp();
+}
+
+void GoalTarget::setUp()
+{
+    m_occupied = false;
+    m_achieved = false;
+    m_linkedTargets.clear();
+    setClockRunning(true);
+}
+
+GoalTarget::~GoalTarget()
+{
+    if (QGraphicsScene *scene = this->scene()) {
+        scene->removeItem(this);
+        qDeleteAll(m_linkedTargets);
+    }
+}
+
+void GoalTarget::addLinkedTarget(GoalTarget *target)
+{
+    m_linkedTargets.append(target);
+    prepareGeometryChange();
+}
+
+void GoalTarget::setClockRunning(bool running)
+{
+    if (running == isClockRunning())
+        return;
+    if (running) {
+        timerId = startTimer(CheckInterval);
+    } else {
+        killTimer(timerId);
+        timerId = 0;
+    }
+}
+
+void GoalTarget::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == timerId)
+        check();
+    else
+        QObject::timerEvent(event);
+}
+
+void GoalTarget::check()
+{
+    const bool wasOccupied = m_occupied;
+    m_occupied = robotOverlaps();
+    if (m_occupied != wasOccupied)
+        update();
+    if (!m_occupied) {
+        m_achieved = false;
+        return;
+    }
+    m_achieved = true;
+    for (const GoalTarget *target : std::as_const(m_linkedTargets)) {
+        if (!target->m_occupied) {
+            m_achieved = false;
+            break;
+        }
+    }
+}
+
+bool GoalTarget::robotOverlaps() const
+{
+    QGraphicsScene *scene = this->scene();
+    if (!scene)
+        return false;
+    auto *arena = qobject_cast<ArenaScene *>(scene);
+    if (!arena) {
+        const QList<QGraphicsItem *> colliding = collidingItems(Qt::IntersectsItemShape);
+        for (const QGraphicsItem *item : colliding) {
+            if (item->type() == ArenaRobot::Type)
+                return true;
+        }
+        return false;
+    }
+    // Only robots count, and the walls a target was placed clear of never
+    // move, so the check asks about the arena's few robots and nothing else.
+    const QPointF centre = pos();
+    for (const ArenaRobot *robot : arena->robots()) {
+        if (robot->scene() == scene &&
+            discOverlapsTriangle(robot->pos() - centre, ArenaRobot::Radius))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    const QPointF ab = b - a;
+    const QPointF ap = p - a;
+    const double lengthSquared = QPointF::dotProduct(ab, ab);
+    double t = lengthSquared > 0 ? QPointF::dotProduct(ap, ab) / lengthSquared : 0;
+    t = qBound(0.0, t, 1.0);
+    const QPointF nearest = a + t * ab;
+    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+}
+
+// Which side of the line through a and b the point lies on.
+double side(const QPointF &p, const QPointF &a, const QPointF &b)
+{
+    return (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
+}
+
+} // namespace
+
+QPolygonF GoalTarget::triangle()
+{
+    return QPolygonF({QPointF(-HalfSize, HalfSize), QPointF(HalfSize, HalfSize),
+                      QPointF(0, -HalfSize), QPointF(-HalfSize, HalfSize)});
+}
+
+bool GoalTarget::discOverlapsTriangle(const QPointF &centre, double radius)
+{
+    const QPointF a(-HalfSize, HalfSize);
+    const QPointF b(HalfSize, HalfSize);
+    const QPointF c(0, -HalfSize);
+    // Cheap rejection: outside the triangle's square widened by the radius.
+    if (centre.x() <= -HalfSize - radius || centre.x() >= HalfSize + radius ||
+        centre.y() <= -HalfSize - radius || centre.y() >= HalfSize + radius)
+        return false;
+    const double s1 = side(centre, a, b);
+    const double s2 = side(centre, b, c);
+    const double s3 = side(centre, c, a);
+    const bool inside = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+    if (inside)
+        return true;
+    return distanceToSegment(centre, a, b) < radius || distanceToSegment(centre, b, c) < radius ||
+           distanceToSegment(centre, c, a) < radius;
+}
+
+QRectF GoalTarget::boundingRect() const
+{
+    double left = -HalfSize - 2;
+    double top = -HalfSize - 2;
+    double right = HalfSize + 2;
+    double bottom = HalfSize + 2;
+    // The lines to the linked targets' centres are drawn too.
+    for (const GoalTarget *target : m_linkedTargets) {
+        const QPointF p = mapFromScene(target->pos());
+        right = qMax(right, p.x());
+        left = qMin(left, p.x());
+        bottom = qMax(bottom, p.y());
+        top = qMin(top, p.y());
+    }
+    return QRectF(left, top, right - left, bottom - top);
+}
+
+QPainterPath GoalTarget::shape() const
+{
+    QPainterPath path;
+    path.moveTo(-HalfSize, HalfSize);
+    path.lineTo(HalfSize, HalfSize);
+    path.lineTo(0, -HalfSize);
+    path.lineTo(-HalfSize, HalfSize);
+    return path;
+}
+
+void GoalTarget::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const QPen pen(QBrush(QColor(QStringLiteral("grey"))), 0, Qt::SolidLine, Qt::SquareCap,
+                   Qt::BevelJoin);
+    painter->setPen(pen);
+    painter->setBrush(QBrush(m_occupied ? Qt::gray : Qt::white, Qt::SolidPattern));
+    painter->drawPath(shape());
+    for (const GoalTarget *target : std::as_const(m_linkedTargets))
+        painter->drawLine(QPointF(0, 0), mapFromScene(target->pos()));
+}

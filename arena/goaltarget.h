@@ -1,0 +1,67 @@
+#ifndef GOALTARGET_H
+#define GOALTARGET_H
+
+#include <QGraphicsItem>
+#include <QList>
+#include <QObject>
+
+// One spot of a task: a triangle that counts as occupied while a robot
+// overlaps it. The first target of a group, its anchor, owns the others while
+// it is in a scene and decides whether the whole group is achieved.
+// It writes nothing to the log; the scene does all the logging.
+class GoalTarget : public QObject, public QGraphicsItem
+{
+    Q_OBJECT
+    Q_INTERFACES(QGraphicsItem)
+
+public:
+    enum { Type = UserType + 2 };
+
+    static constexpr double HalfSize = 50.0;
+    static constexpr int CheckInterval = 100;
+
+    // At a random place in the square of side arenaSize centred on the origin.
+    explicit GoalTarget(double arenaSize);
+    explicit GoalTarget(const QPointF &position);
+    // Takes the linked targets along only while in a scene: an anchor taken
+    // out of its scene first leaves its linked targets to the caller.
+    ~GoalTarget() override;
+
+    void addLinkedTarget(GoalTarget *target);
+
+    bool achieved() const { return m_achieved; }
+    bool isOccupied() const { return m_occupied; }
+    QList<GoalTarget *> linkedTargets() const { return m_linkedTargets; }
+    // The number of targets in the group this target anchors.
+    int order() const { return int(m_linkedTargets.size()) + 1; }
+
+    // One occupancy check. The target's own timer calls it every 100 ms; an
+    // arena stepped by hand calls it instead (see ArenaScene::setManualClock).
+    void check();
+    void setClockRunning(bool running);
+    bool isClockRunning() const { return timerId != 0; }
+
+    // Whether a disc overlaps the triangle, both in this item's coordinates
+    // (the triangle centred on the origin).
+    static bool discOverlapsTriangle(const QPointF &centre, double radius);
+    static QPolygonF triangle();
+
+    int type() const override { return Type; }
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void setUp();
+    bool robotOverlaps() const;
+
+    bool m_occupied = false;
+    bool m_achieved = false;
+    QList<GoalTarget *> m_linkedTargets;
+    int timerId = 0;
+};
+
+#endif
