@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class ArenaScene;
 class MyLogger;
 class TutorialDialog;
 
@@ -18,6 +19,7 @@ class TutorialAchievingMultipleTasksWidget : public QWidget
 public:
     TutorialAchievingMultipleTasksWidget(MyLogger *log, int selectionMethod, int movementMethod,
                                          QWidget *parent = nullptr);
+    ~TutorialAchievingMultipleTasksWidget() override;
 
     int selectionMethod() const { return receivedSelectionMethod; }
     int movementMethod() const { return receivedMovementMethod; }
@@ -27,6 +29,11 @@ public slots:
 
 private:
     Ui::TutorialAchievingMultipleTasksWidgetClass ui;
+    ArenaScene *oneTaskArena;
+    ArenaScene *twoTaskArena;
+    ArenaScene *threeTaskArena;
+    ArenaScene *fourTaskArena;
+    ArenaScene *practiceArena;
     TutorialDialog *dialog;
     int receivedSelectionMethod;
     int receivedMovementMethod;

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class ArenaScene;
 class MyLogger;
 
 // Last tutorial page: free practice under the run's methods in an arena that
@@ -16,12 +17,14 @@ class TutorialExtraPracticeWidget : public QWidget
 public:
     TutorialExtraPracticeWidget(MyLogger *log, int selectionMethod, int movementMethod,
                                 QWidget *parent = nullptr);
+    ~TutorialExtraPracticeWidget() override;
 
     int selectionMethod() const { return receivedSelectionMethod; }
     int movementMethod() const { return receivedMovementMethod; }
 
 private:
     Ui::TutorialExtraPracticeWidgetClass ui;
+    ArenaScene *arena;
     int receivedSelectionMethod;
     int receivedMovementMethod;
 };

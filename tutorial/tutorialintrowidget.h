@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class ArenaScene;
 class MyLogger;
 
 // First tutorial page: three still pictures, each a tiny arena, of an agent,
@@ -15,9 +16,13 @@ class TutorialIntroWidget : public QWidget
 
 public:
     explicit TutorialIntroWidget(MyLogger *log, QWidget *parent = nullptr);
+    ~TutorialIntroWidget() override;
 
 private:
     Ui::TutorialIntroWidgetClass ui;
+    ArenaScene *oneAgentArena;
+    ArenaScene *fourAgentArena;
+    ArenaScene *taskArena;
 };
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class ArenaScene;
 class MyLogger;
 
 // Second tutorial page: one agent to select and move freely. It always
@@ -15,9 +16,11 @@ class TutorialMovingWidget : public QWidget
 
 public:
     explicit TutorialMovingWidget(MyLogger *log, QWidget *parent = nullptr);
+    ~TutorialMovingWidget() override;
 
 private:
     Ui::TutorialMovingWidgetClass ui;
+    ArenaScene *arena;
 };
 
 #endif

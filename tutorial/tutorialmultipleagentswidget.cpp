@@ -1,5 +1,8 @@
 #include "tutorialmultipleagentswidget.h"
 
+#include "arena/arenascene.h"
+#include "tutorial/tutorialdialog.h"
+
 namespace {
 
 const char documentHead[] =
@@ -67,9 +70,21 @@ TutorialMultipleAgentsWidget::TutorialMultipleAgentsWidget(MyLogger *log, int se
       receivedMovementMethod(movementMethod)
 {
     ui.setupUi(this);
-    Q_UNUSED(log);
 
     const QString text = instructions(selectionMethod, movementMethod);
     if (!text.isEmpty())
         ui.label->setText(text);
+
+    arena = new ArenaScene(log, 3500.0, QStringLiteral("simple.png"), selectionMethod,
+                           movementMethod, 0, this);
+    arena->addRobot(QStringLiteral("blue"), -150, -150);
+    arena->addRobot(QStringLiteral("red"), 150, 150);
+    arena->addRobot(QStringLiteral("yellow"), -150, 150);
+    arena->addRobot(QStringLiteral("green"), 150, -150);
+    TutorialDialog::showArena(ui.agentView, arena);
+}
+
+TutorialMultipleAgentsWidget::~TutorialMultipleAgentsWidget()
+{
+    delete arena;
 }

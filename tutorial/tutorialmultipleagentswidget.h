@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class ArenaScene;
 class MyLogger;
 
 // Fourth tutorial page: four agents to select and move as a group, with
@@ -16,6 +17,7 @@ class TutorialMultipleAgentsWidget : public QWidget
 public:
     TutorialMultipleAgentsWidget(MyLogger *log, int selectionMethod, int movementMethod,
                                  QWidget *parent = nullptr);
+    ~TutorialMultipleAgentsWidget() override;
 
     // The label's rich text for a pair of methods; empty when either method
     // is one the instructions do not describe.
@@ -26,6 +28,7 @@ public:
 
 private:
     Ui::TutorialMultipleAgentsWidgetClass ui;
+    ArenaScene *arena;
     int receivedSelectionMethod;
     int receivedMovementMethod;
 };

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class ArenaScene;
 class MyLogger;
 class TutorialDialog;
 
@@ -17,6 +18,7 @@ class TutorialSimpleTaskWidget : public QWidget
 public:
     TutorialSimpleTaskWidget(MyLogger *log, int selectionMethod, int movementMethod,
                              QWidget *parent = nullptr);
+    ~TutorialSimpleTaskWidget() override;
 
     int selectionMethod() const { return receivedSelectionMethod; }
     int movementMethod() const { return receivedMovementMethod; }
@@ -26,6 +28,7 @@ public slots:
 
 private:
     Ui::TutorialSimpleTaskWidgetClass ui;
+    ArenaScene *arena;
     TutorialDialog *dialog;
     int receivedSelectionMethod;
     int receivedMovementMethod;
