@@ -2,9 +2,25 @@
 
 #include <QPainter>
 
+// The pictures are compiled into the static core library; this reference to
+// their initialiser keeps the linker from leaving them out of a program.
+static void registerMapPictures()
+{
+    Q_INIT_RESOURCE(maps);
+}
+
+QPixmap ArenaMapItem::loadPicture(const QString &mapName)
+{
+    static const bool registered = (registerMapPictures(), true);
+    Q_UNUSED(registered);
+    if (mapName.isEmpty())
+        return QPixmap();
+    return QPixmap(QStringLiteral(":/maps/") + mapName);
+}
+
 ArenaMapItem::ArenaMapItem(const QString &mapName, double arenaSize)
 {
-    QPixmap picture(QStringLiteral(":/maps/") + mapName);
+    QPixmap picture = loadPicture(mapName);
     scaledSide = int(arenaSize);
     if (!picture.isNull()) {
         wallMap = WallMap(picture.toImage(), arenaSize);

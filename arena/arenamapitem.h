@@ -18,6 +18,9 @@ public:
     ArenaMapItem(const QString &mapName, double arenaSize);
 
     const WallMap &walls() const;
+    // The picture of a map name as compiled into the program, at its own size;
+    // null for a name that names no picture.
+    static QPixmap loadPicture(const QString &mapName);
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
