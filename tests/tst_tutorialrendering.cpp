@@ -2,6 +2,10 @@
 // its box without clipping, no widget covers another, and each page and each
 // step of the dialog renders to a picture kept for review in the build tree.
 #include "app/mylogger.h"
+#include "app/studyrandom.h"
+#include "arena/arenarobot.h"
+#include "arena/arenascene.h"
+#include "arena/goaltarget.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"
 #include "tutorial/tutorialdialog.h"
 #include "tutorial/tutorialextrapracticewidget.h"
@@ -78,6 +82,50 @@ QString overlappingWidgets(QWidget *page)
     return QString();
 }
 
+// What a picture fails to show of the arenas in the views under root: each
+// robot's colour at its centre, some ink on each target, and the walls of a
+// map picture.
+QString missingFromPicture(QWidget *root, const QImage &picture)
+{
+    const auto views = root->findChildren<QGraphicsView *>();
+    for (QGraphicsView *view : views) {
+        auto *arena = qobject_cast<ArenaScene *>(view->scene());
+        if (!arena)
+            return view->objectName() + QStringLiteral(" shows no arena");
+        const QPoint origin = view->viewport()->mapTo(root, QPoint(0, 0));
+        const QImage shown = picture.copy(QRect(origin, view->viewport()->size()));
+        const QRgb background = shown.pixel(shown.width() / 2, 1);
+        for (ArenaRobot *robot : arena->robots()) {
+            const QPoint centre = view->mapFromScene(robot->pos());
+            if (shown.pixelColor(centre) != robot->color())
+                return QStringLiteral("%1: robot %2 not seen")
+                    .arg(view->objectName(), robot->name());
+        }
+        for (GoalTarget *anchor : arena->targets()) {
+            QList<GoalTarget *> group = anchor->linkedTargets();
+            group << anchor;
+            for (GoalTarget *target : group) {
+                const QRect box = view->mapFromScene(target->sceneBoundingRect()).boundingRect();
+                int ink = 0;
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left(); x <= box.right(); ++x)
+                        ink += shown.valid(x, y) && shown.pixel(x, y) != background;
+                if (ink < 5)
+                    return view->objectName() + QStringLiteral(": a target not seen");
+            }
+        }
+        if (arena->mapItem()) {
+            int dark = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    dark += qGray(shown.pixel(x, y)) < 64;
+            if (dark < shown.width())
+                return view->objectName() + QStringLiteral(": no walls seen");
+        }
+    }
+    return QString();
+}
+
 QString renderPath(const QString &name)
 {
     QDir().mkpath(QStringLiteral(VELTRANO_RENDER_DIR));
@@ -110,6 +158,9 @@ private:
 
 void TestTutorialRendering::init()
 {
+    // The same tasks in the same places on every run, for pictures that
+    // can be compared between builds.
+    StudyRandom::seed(7);
     log = std::make_unique<MyLogger>(QString());
 }
 
@@ -194,6 +245,8 @@ void TestTutorialRendering::pagesRenderAtTheirRealSize()
     const QImage picture = page->grab().toImage();
     QCOMPARE(picture.size(), pageSize);
     QVERIFY(picture.save(renderPath(QStringLiteral("page-") + name)));
+    const QString missing = missingFromPicture(page.get(), picture);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
 void TestTutorialRendering::dialogRendersEveryStep_data()
@@ -209,11 +262,17 @@ void TestTutorialRendering::dialogRendersEveryStep()
     TutorialDialog dialog(log.get(), 2, 2);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    while (dialog.step() < step)
+    // Each task page is left as completed, so every step shows the button
+    // as the participant meets it.
+    while (dialog.step() < step) {
+        dialog.enableNext();
         dialog.nextTutorialStep();
+    }
     const QImage picture = dialog.grab().toImage();
     QCOMPARE(picture.size(), QSize(670, 670));
     QVERIFY(picture.save(renderPath(QStringLiteral("dialog-step%1").arg(step))));
+    const QString missing = missingFromPicture(&dialog, picture);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
 }
 
 QTEST_MAIN(TestTutorialRendering)
