@@ -174,9 +174,12 @@ void TestStudyRun::tutorialFollowsTheDrawsWithTheRunsMethods()
     QCOMPARE(pageSelection, drawn.selectionMethod);
     QCOMPARE(pageMovement, drawn.movementMethod);
     const QStringList lines = run.log()->contents().split('\n', Qt::SkipEmptyParts);
-    QVERIFY(logLinesBeforeTutorial >= 4);
+    // The introduction's pictures are logged as the dialog is built, before
+    // it shows: three arenas and their five robots.
+    QCOMPARE(logLinesBeforeTutorial, 1 + 3 + 8);
     QCOMPARE(lines[3].section(" : ", 1),
              QString("Chose selection method %1").arg(drawn.selectionMethod));
+    QCOMPARE(lines[4].section(" : ", 1), QStringLiteral("ArenaScene Started"));
     QCOMPARE(lines.last().section(" : ", 1), QStringLiteral("Tutorial is concluded."));
     QCOMPARE(lines.filter(QStringLiteral("Tutorial is concluded.")).size(), 1);
 }

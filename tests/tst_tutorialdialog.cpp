@@ -1,6 +1,7 @@
 // Guards the tutorial dialog: its six steps with their headings, button and
 // pages, the methods it hands on, and how its run ends.
 #include "app/mylogger.h"
+#include "arena/arenascene.h"
 #include "support/modalanswerer.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"
 #include "tutorial/tutorialdialog.h"
@@ -312,6 +313,7 @@ void TestTutorialDialog::closingByTheTitleBarEndsTheRunAtAnyStep()
     for (QObject *child : dialog.children())
         QVERIFY2(!child->objectName().startsWith(QLatin1String("Tutorial")),
                  qPrintable(child->objectName()));
+    QVERIFY(dialog.findChildren<ArenaScene *>().isEmpty());
 }
 
 void TestTutorialDialog::escapeEndsTheRunLikeTheTitleBar()
