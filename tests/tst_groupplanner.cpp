@@ -1,8 +1,12 @@
 // Guards the group planner: formation places, the least-travel assignment and
 // its tie-breaking, translation of a group, and the group links.
+#include "app/mylogger.h"
 #include "arena/arenarobot.h"
+#include "arena/arenascene.h"
+#include "arena/goaltarget.h"
 #include "arena/groupplanner.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -27,6 +31,8 @@ private slots:
     void translationLandsTheNearestRobotOnTheClick();
     void groupLinksNameEveryOtherSelectedRobot();
     void newGroupLinksReplaceTheOldOnes();
+    void wallTestAnswersFromTheMapsOpaquePixelsOnly_data();
+    void wallTestAnswersFromTheMapsOpaquePixelsOnly();
 };
 
 void TestGroupPlanner::formationPlacesSurroundTheClick_data()
@@ -183,6 +189,59 @@ void TestGroupPlanner::newGroupLinksReplaceTheOldOnes()
     QCOMPARE(c.group(), QList<ArenaRobot *>{&a});
     // Robots left out of the new command keep their old links.
     QCOMPARE(b.group(), (QList<ArenaRobot *>{&a, &c, &d}));
+}
+
+void TestGroupPlanner::wallTestAnswersFromTheMapsOpaquePixelsOnly_data()
+{
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<bool>("wall");
+    const int target = GoalTarget::Type;
+    const int robot = ArenaRobot::Type;
+    // In the 5000-unit arena the open field's frame begins at +-2450.
+    QTest::newRow("target in the open") << "simple.png" << target << QPointF(0, 0) << false;
+    QTest::newRow("target clear of the bottom frame")
+        << "simple.png" << target << QPointF(0, 2395) << false;
+    QTest::newRow("target base on the bottom frame")
+        << "simple.png" << target << QPointF(0, 2405) << true;
+    QTest::newRow("target in the top left corner, just clear")
+        << "simple.png" << target << QPointF(-2395, -2395) << false;
+    QTest::newRow("target apex in the top frame")
+        << "simple.png" << target << QPointF(0, -2405) << true;
+    QTest::newRow("robot clear of the right frame")
+        << "simple.png" << robot << QPointF(2395, 0) << false;
+    QTest::newRow("robot in the right frame") << "simple.png" << robot << QPointF(2405, 0) << true;
+    // The rooms' stem of the "I" covers scene x -600..-540, y -980..1740.
+    QTest::newRow("target across a thin wall") << "rooms.png" << target << QPointF(-570, 0) << true;
+    QTest::newRow("target beside a thin wall")
+        << "rooms.png" << target << QPointF(-655, 0) << false;
+    QTest::newRow("no map, no walls") << QString() << target << QPointF(0, 2500) << false;
+}
+
+void TestGroupPlanner::wallTestAnswersFromTheMapsOpaquePixelsOnly()
+{
+    QFETCH(QString, map);
+    QFETCH(int, type);
+    QFETCH(QPointF, at);
+    QFETCH(bool, wall);
+    QTemporaryDir dir;
+    MyLogger log(dir.filePath("log.txt"));
+    ArenaScene scene(&log, 5000, map, 1, 1, 0);
+    scene.setManualClock(true);
+    // Robots and targets under the tested item never count as walls.
+    scene.addRobot("blue", int(at.x()), int(at.y()));
+    scene.addTargetGroupAt(1, at.x(), at.y());
+    QGraphicsItem *item = nullptr;
+    if (type == ArenaRobot::Type) {
+        scene.addRobot("red", 0, 0);
+        item = scene.robots().last();
+    } else {
+        scene.addTargetGroupAt(1, 0, 0);
+        item = scene.targets().last();
+    }
+    item->setPos(at);
+    QCOMPARE(GroupPlanner::overlapsWall(item), wall);
 }
 
 QTEST_MAIN(TestGroupPlanner)

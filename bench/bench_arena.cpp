@@ -1,0 +1,438 @@
+// The arena's costs against the straightforward way of building it: the map
+// picture scaled to the arena in a plain pixmap item, every collision asked
+// of the toolkit by shape. Both ways run the same robots and targets through
+// the same steps in one run; the ratios, the share of one core for a minute
+// of the test and the memory of a test arena are printed at the end.
+#include "app/mylogger.h"
+#include "app/studyrandom.h"
+#include "arena/arenamapitem.h"
+#include "arena/arenarobot.h"
+#include "arena/arenascene.h"
+#include "arena/goaltarget.h"
+#include "arena/groupplanner.h"
+#include "arena/targetlayout.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr double ArenaSize = 5000.0;
+const char *const MapNames[] = {"simple.png", "cavesq.png", "rooms.png"};
+
+struct RobotStart
+{
+    const char *colour;
+    int x;
+    int y;
+};
+// Where the test window puts its robots.
+const RobotStart Starts[] = {
+    {"green", -150, 400}, {"blue", 0, 400}, {"yellow", 150, 400}, {"red", 300, 400}};
+
+// A fixed sequence of robot steps all over the arena, many of them near or
+// into walls, the same for both ways.
+struct StepSample
+{
+    QPointF from;
+    QPointF to;
+};
+
+QList<StepSample> stepSamples()
+{
+    std::minstd_rand random(12345);
+    std::uniform_real_distribution<double> coordinate(-2450, 2450);
+    std::uniform_real_distribution<double> angle(0, 360);
+    QList<StepSample> samples;
+    for (int i = 0; i < 1024; ++i) {
+        const QPointF from(coordinate(random), coordinate(random));
+        samples << StepSample{from, QLineF::fromPolar(400, angle(random)).translated(from).p2()};
+    }
+    return samples;
+}
+
+// Keeps a log file for an arena in a directory of its own.
+struct LogFile
+{
+    QTemporaryDir dir;
+    MyLogger log{dir.filePath("log.txt")};
+};
+
+// The arena as this program builds it, set up as the test window does.
+struct OurArena
+{
+    LogFile file;
+    ArenaScene scene;
+
+    OurArena(const QString &map, int eventsLeft = 10)
+        : scene(&file.log, ArenaSize, map, 1, 1, eventsLeft)
+    {
+        scene.setManualClock(true);
+        for (const RobotStart &start : Starts)
+            scene.addRobot(start.colour, start.x, start.y);
+    }
+
+    void addStartGroups()
+    {
+        for (int i = 0; i < 3; ++i)
+            scene.createTargetGroup(StudyRandom::choose(4) + 1);
+    }
+
+    void createTargetGroup(int order) { scene.createTargetGroup(order); }
+    QList<ArenaRobot *> robots() const { return scene.robots(); }
+    QList<GoalTarget *> anchors() const { return scene.targets(); }
+    void step() { scene.advanceClock(ArenaRobot::TickInterval); }
+};
+
+// The straightforward arena: the picture scaled to the arena's side in a
+// plain pixmap item, and the same robots and targets in a plain scene, where
+// they ask the toolkit for their collisions by shape.
+struct LiteralArena
+{
+    LogFile file;
+    QGraphicsScene scene;
+    QList<ArenaRobot *> robotList;
+    QList<GoalTarget *> anchorList;
+    int eventsLeft;
+    qint64 elapsed = 0;
+
+    LiteralArena(const QString &map, int eventsLeft = 10) : eventsLeft(eventsLeft)
+    {
+        scene.setSceneRect(-0.5 * ArenaSize, -0.5 * ArenaSize, ArenaSize, ArenaSize);
+        const QPixmap picture = ArenaMapItem::loadPicture(map);
+        auto *item =
+            new QGraphicsPixmapItem(picture.scaledToHeight(int(ArenaSize), Qt::FastTransformation));
+        item->setPos(-0.5 * ArenaSize, -0.5 * ArenaSize);
+        scene.addItem(item);
+        for (const RobotStart &start : Starts) {
+            auto *robot = new ArenaRobot(QColor(start.colour), QString::number(robotList.size()));
+            robot->setClockRunning(false);
+            scene.addItem(robot);
+            robot->setPos(start.x, start.y);
+            robotList << robot;
+        }
+    }
+
+    void addStartGroups()
+    {
+        for (int i = 0; i < 3; ++i)
+            createTargetGroup(StudyRandom::choose(4) + 1);
+    }
+
+    static GoalTarget *quietTarget(GoalTarget *target)
+    {
+        target->setClockRunning(false);
+        return target;
+    }
+
+    void createTargetGroup(int order)
+    {
+        QString line = QString("New Target Group of order %1: ").arg(order);
+        if (eventsLeft < 1)
+            return;
+        for (;;) {
+            GoalTarget *anchor = quietTarget(new GoalTarget(ArenaSize));
+            anchor->setPos(TargetLayout::shiftedFromEdges(anchor->pos()));
+            scene.addItem(anchor);
+            if (GroupPlanner::overlapsWall(anchor)) {
+                scene.removeItem(anchor);
+                delete anchor;
+                continue;
+            }
+            QList<GoalTarget *> linked;
+            for (const QPointF &place : TargetLayout::linkedPositions(anchor->pos(), order)) {
+                linked << quietTarget(new GoalTarget(place));
+                anchor->addLinkedTarget(linked.last());
+            }
+            for (GoalTarget *target : linked)
+                scene.addItem(target);
+            bool hit = false;
+            for (GoalTarget *target : linked) {
+                if ((hit = GroupPlanner::overlapsWall(target)))
+                    break;
+            }
+            if (hit) {
+                scene.removeItem(anchor);
+                for (GoalTarget *target : linked)
+                    scene.removeItem(target);
+                delete anchor;
+                qDeleteAll(linked);
+                continue;
+            }
+            anchorList << anchor;
+            line += QString("(%1, %2) ").arg(anchor->x()).arg(anchor->y());
+            for (GoalTarget *target : linked)
+                line += QString("(%1, %2) ").arg(target->x()).arg(target->y());
+            --eventsLeft;
+            line += QString("%1 events left").arg(eventsLeft);
+            file.log.logEvent(line);
+            return;
+        }
+    }
+
+    QList<ArenaRobot *> robots() const { return robotList; }
+    QList<GoalTarget *> anchors() const { return anchorList; }
+
+    // The robots' and targets' timers by hand; the scene's tick is left out,
+    // which only makes this arena cheaper.
+    void step()
+    {
+        elapsed += ArenaRobot::TickInterval;
+        for (ArenaRobot *robot : std::as_const(robotList))
+            robot->moveStep();
+        if (elapsed % GoalTarget::CheckInterval != 0)
+            return;
+        for (GoalTarget *anchor : std::as_const(anchorList)) {
+            for (GoalTarget *target : anchor->linkedTargets())
+                target->check();
+            anchor->check();
+        }
+    }
+};
+
+template <typename Arena> void robotStep(benchmark::State &state, const QString &map)
+{
+    Arena arena(map);
+    ArenaRobot *robot = arena.robots().first();
+    const QList<StepSample> samples = stepSamples();
+    qsizetype next = 0;
+    qint64 blocked = 0;
+    for (auto _ : state) {
+        const StepSample &sample = samples[next];
+        next = (next + 1) % samples.size();
+        robot->setPos(sample.from);
+        robot->setDestination(sample.to);
+        robot->moveStep();
+        blocked += !robot->isMoving();
+    }
+    state.counters["blocked"] = benchmark::Counter(double(blocked) / state.iterations());
+}
+
+template <typename Arena> void targetCheck(benchmark::State &state, const QString &map)
+{
+    Arena arena(map);
+    StudyRandom::seed(1);
+    arena.addStartGroups();
+    GoalTarget *anchor = arena.anchors().first();
+    for (auto _ : state)
+        anchor->check();
+}
+
+template <typename Arena> void createGroup(benchmark::State &state, const QString &map)
+{
+    StudyRandom::seed(1);
+    auto arena = std::make_unique<Arena>(map, std::numeric_limits<int>::max());
+    int made = 0;
+    for (auto _ : state) {
+        arena->createTargetGroup(4);
+        // Start over now and then, so the scene does not fill up with groups.
+        if (++made % 64 == 0) {
+            state.PauseTiming();
+            arena = std::make_unique<Arena>(map, std::numeric_limits<int>::max());
+            state.ResumeTiming();
+        }
+    }
+}
+
+// A minute of the test: four robots always on the move, sent somewhere new
+// whenever they stop, the three groups on the map checked all the while.
+template <typename Arena> void simulatedMinute(benchmark::State &state, const QString &map)
+{
+    constexpr int Steps = 60 * 1000 / ArenaRobot::TickInterval;
+    std::unique_ptr<Arena> arena;
+    for (auto _ : state) {
+        state.PauseTiming();
+        arena.reset();
+        StudyRandom::seed(1);
+        arena = std::make_unique<Arena>(map);
+        arena->addStartGroups();
+        std::minstd_rand random(777);
+        std::uniform_real_distribution<double> coordinate(-2400, 2400);
+        state.ResumeTiming();
+        for (int i = 0; i < Steps; ++i) {
+            for (ArenaRobot *robot : arena->robots()) {
+                if (!robot->isMoving())
+                    robot->setDestination(QPointF(coordinate(random), coordinate(random)));
+            }
+            arena->step();
+        }
+    }
+}
+
+// The share of one core that a minute of the test takes.
+double corePercent(double secondsPerMinute)
+{
+    return secondsPerMinute / 60.0 * 100.0;
+}
+
+double nanoseconds(const benchmark::BenchmarkReporter::Run &run)
+{
+    return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+}
+
+// Collects the medians while printing as usual, then prints our way against
+// the straightforward way.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            medians[QString::fromStdString(run.run_name.function_name)] = nanoseconds(run);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    QMap<QString, double> medians;
+};
+
+void printComparison(const QMap<QString, double> &medians)
+{
+    std::printf("\n%-34s %14s %14s %10s\n", "median per operation", "ours", "shape-based", "ratio");
+    QStringList names;
+    for (auto it = medians.cbegin(); it != medians.cend(); ++it) {
+        if (it.key().endsWith("/ours"))
+            names << it.key().chopped(5);
+    }
+    for (const QString &name : std::as_const(names)) {
+        const double ours = medians.value(name + "/ours");
+        const double literal = medians.value(name + "/shape", 0);
+        const bool minute = name.startsWith("minute");
+        const double scale = minute ? 1e9 : 1e3;
+        const char *unit = minute ? "s" : "us";
+        std::printf("%-34s %12.3f%-2s %12.3f%-2s %9.0fx\n", qPrintable(name), ours / scale, unit,
+                    literal / scale, unit, literal / ours);
+        if (minute) {
+            std::printf("%-34s %13.3f%% %13.3f%%  of one core\n", "", corePercent(ours / 1e9),
+                        corePercent(literal / 1e9));
+        }
+    }
+}
+
+qint64 peakResidentKiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Run in a child process, so that the peak is this arena's alone: builds the
+// test arena on the rooms map, lets it run for a second, and prints the peak
+// resident memory above that of the bare application.
+int measureArenaMemory(const QString &way)
+{
+    const qint64 bare = peakResidentKiB();
+    StudyRandom::seed(1);
+    auto run = [](auto &arena) {
+        arena.addStartGroups();
+        int i = 0;
+        for (ArenaRobot *robot : arena.robots())
+            robot->setDestination(QPointF(-2000 + 1000 * i++, -2000));
+        for (int step = 0; step < 20; ++step)
+            arena.step();
+    };
+    if (way == "ours") {
+        OurArena arena("rooms.png");
+        run(arena);
+    } else {
+        LiteralArena arena("rooms.png");
+        run(arena);
+    }
+    std::printf("%lld\n", static_cast<long long>(peakResidentKiB() - bare));
+    return 0;
+}
+
+double childArenaMemoryMiB(const QString &way)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--arena-memory=" + way});
+    if (!child.waitForFinished(120000))
+        return -1;
+    return child.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+}
+
+void registerBenchmarks()
+{
+    for (const char *map : MapNames) {
+        const QString name = QString(map).chopped(4);
+        const auto fast = [](benchmark::internal::Benchmark *b) {
+            b->Repetitions(5)->ReportAggregatesOnly(true)->MinTime(0.1)->Unit(
+                benchmark::kMicrosecond);
+        };
+        const auto slow = [](benchmark::internal::Benchmark *b) {
+            b->Repetitions(3)->ReportAggregatesOnly(true)->MinTime(0.05)->Unit(
+                benchmark::kMicrosecond);
+        };
+        const auto once = [](benchmark::internal::Benchmark *b) {
+            b->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(
+                benchmark::kMillisecond);
+        };
+        // Seconds per run: one is enough to see the difference.
+        const auto onceOnly = [](benchmark::internal::Benchmark *b) {
+            b->Iterations(1)->Unit(benchmark::kMillisecond);
+        };
+        const QString m = map;
+        fast(benchmark::RegisterBenchmark(qPrintable("robot step/" + name + "/ours"),
+                                          robotStep<OurArena>, m));
+        slow(benchmark::RegisterBenchmark(qPrintable("robot step/" + name + "/shape"),
+                                          robotStep<LiteralArena>, m));
+        fast(benchmark::RegisterBenchmark(qPrintable("target check/" + name + "/ours"),
+                                          targetCheck<OurArena>, m));
+        slow(benchmark::RegisterBenchmark(qPrintable("target check/" + name + "/shape"),
+                                          targetCheck<LiteralArena>, m));
+        fast(benchmark::RegisterBenchmark(qPrintable("createTargetGroup(4)/" + name + "/ours"),
+                                          createGroup<OurArena>, m));
+        slow(benchmark::RegisterBenchmark(qPrintable("createTargetGroup(4)/" + name + "/shape"),
+                                          createGroup<LiteralArena>, m));
+        once(benchmark::RegisterBenchmark(qPrintable("minute of the test/" + name + "/ours"),
+                                          simulatedMinute<OurArena>, m));
+        onceOnly(benchmark::RegisterBenchmark(qPrintable("minute of the test/" + name + "/shape"),
+                                              simulatedMinute<LiteralArena>, m));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    for (const QString &argument : arguments) {
+        if (argument.startsWith("--arena-memory="))
+            return measureArenaMemory(argument.section('=', 1));
+    }
+
+    benchmark::Initialize(&argc, argv);
+    registerBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printComparison(reporter.medians);
+
+    const double ours = childArenaMemoryMiB("ours");
+    const double literal = childArenaMemoryMiB("shape");
+    std::printf("\npeak resident memory of the 5000-unit test arena on rooms.png, above a bare "
+                "QApplication:\n  ours %.1f MiB, shape-based %.1f MiB\n",
+                ours, literal);
+    return 0;
+}
