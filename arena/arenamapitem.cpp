@@ -20,8 +20,7 @@ QPixmap ArenaMapItem::loadPicture(const QString &mapName)
 
 ArenaMapItem::ArenaMapItem(const QString &mapName, double arenaSize)
 {
-    QPixmap picture = loadPicture(mapName);
-    scaledSide = int(arenaSize);
+    const QPixmap picture = loadPicture(mapName);
     if (!picture.isNull()) {
         wallMap = WallMap(picture.toImage(), arenaSize);
         setPixmap(picture);
@@ -38,35 +37,24 @@ QRectF ArenaMapItem::boundingRect() const
 {
     if (pixmap().isNull())
         return QRectF();
-    return QRectF(0, 0, scaledSide, scaledSide);
+    return QRectF(QPointF(0, 0), wallMap.scaledSize());
 }
 
 QPainterPath ArenaMapItem::shape() const
 {
-    return QPainterPath();
+    return wallMap.outline();
 }
 
 bool ArenaMapItem::contains(const QPointF &point) const
 {
-    return wallMap.containsWall(mapToScene(point));
+    return wallMap.localContainsWall(point);
 }
 
 bool ArenaMapItem::collidesWithPath(const QPainterPath &path, Qt::ItemSelectionMode mode) const
 {
-    Q_UNUSED(path);
-    Q_UNUSED(mode);
-    return false;
-}
-
-bool ArenaMapItem::isObscuredBy(const QGraphicsItem *item) const
-{
-    Q_UNUSED(item);
-    return false;
-}
-
-QPainterPath ArenaMapItem::opaqueArea() const
-{
-    return QPainterPath();
+    if (mode == Qt::IntersectsItemShape)
+        return wallMap.localPathHitsWall(path);
+    return QGraphicsPixmapItem::collidesWithPath(path, mode);
 }
 
 void ArenaMapItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
@@ -75,5 +63,10 @@ void ArenaMapItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *opti
     Q_UNUSED(widget);
     if (pixmap().isNull())
         return;
-    painter->drawPixmap(QRectF(boundingRect()), pixmap(), QRectF(pixmap().rect()));
+    // Nearest-pixel sampling, as the scaled pixmap would show. Where the
+    // factor is not whole, Qt's scaled picture has pixels of two widths (6
+    // and 7 for 6.5); this draws them evenly, a fraction of a scaled pixel
+    // (well under a screen pixel at the views' scale) off in places.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawPixmap(boundingRect(), pixmap(), QRectF(pixmap().rect()));
 }

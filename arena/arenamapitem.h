@@ -1,17 +1,20 @@
-#pragma once
+#ifndef ARENAMAPITEM_H
+#define ARENAMAPITEM_H
 
 #include "wallmap.h"
 
 #include <QGraphicsPixmapItem>
 
-// The arena's map picture. It shows and collides exactly like a pixmap item
-// holding the picture scaled to the arena's side, but keeps only the picture
-// itself and answers collision queries from its WallMap: the scaled pixmap
-// and its mask path would cost 100 MB and most of a robot's step.
+// The arena's map picture. It lies, draws and collides like a pixmap item
+// holding the picture scaled to the arena's side (its item coordinates are
+// the scaled picture's pixels, its position the arena's top-left corner), but
+// it keeps only the picture itself and answers every collision query from its
+// WallMap: the scaled pixmap and its mask outline would cost 100 MB and most
+// of a robot's step.
 //
-// Items that test themselves against the map should let the map answer, e.g.
-// map->collidesWithItem(item, Qt::IntersectsItemShape), since the default
-// item-to-item test asks the map for its whole outline.
+// The default item-to-item test asks the other item for its whole shape, so
+// an item that tests itself against the map should let the map answer:
+// map->collidesWithItem(item) (or walls() directly).
 class ArenaMapItem : public QGraphicsPixmapItem
 {
 public:
@@ -27,11 +30,10 @@ public:
     bool contains(const QPointF &point) const override;
     bool collidesWithPath(const QPainterPath &path,
                           Qt::ItemSelectionMode mode = Qt::IntersectsItemShape) const override;
-    bool isObscuredBy(const QGraphicsItem *item) const override;
-    QPainterPath opaqueArea() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
     WallMap wallMap;
-    int scaledSide = 0;
 };
+
+#endif
