@@ -6,6 +6,7 @@
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
+#include "support/logevents.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"
 #include "tutorial/tutorialdialog.h"
 #include "tutorial/tutorialextrapracticewidget.h"
@@ -27,16 +28,6 @@
 namespace {
 
 using PageFactory = std::function<QWidget *(MyLogger *)>;
-
-// The event texts of the log, without the header and the time stamps.
-QStringList events(MyLogger &log)
-{
-    QStringList lines = log.contents().split('\n', Qt::SkipEmptyParts);
-    lines.removeFirst();
-    for (QString &line : lines)
-        line = line.section(QStringLiteral(" : "), 1);
-    return lines;
-}
 
 QList<ArenaScene *> arenasOf(QObject *page)
 {
@@ -208,7 +199,7 @@ void TestTutorialArenas::cleanup()
 void TestTutorialArenas::introPageLogsItsThreeArenasBeforeTheDialogShows()
 {
     TutorialDialog dialog(log.get(), 2, 2);
-    QCOMPARE(events(*log),
+    QCOMPARE(logEvents(*log),
              (QStringList{"ArenaScene Started", "Created Robot Name 0", "ArenaScene Started",
                           "Created Robot Name 0", "Created Robot Name 1", "Created Robot Name 2",
                           "Created Robot Name 3", "ArenaScene Started"}));
@@ -218,9 +209,10 @@ void TestTutorialArenas::introPageLogsItsThreeArenasBeforeTheDialogShows()
 void TestTutorialArenas::movingPageLogsItsArenaAndOneAgent()
 {
     TutorialDialog dialog(log.get(), 2, 2);
-    const int before = int(events(*log).size());
+    const int before = int(logEvents(*log).size());
     dialog.nextTutorialStep();
-    QCOMPARE(events(*log).mid(before), (QStringList{"ArenaScene Started", "Created Robot Name 0"}));
+    QCOMPARE(logEvents(*log).mid(before),
+             (QStringList{"ArenaScene Started", "Created Robot Name 0"}));
 }
 
 void TestTutorialArenas::pagesBuildTheirArenas_data()
@@ -302,7 +294,7 @@ void TestTutorialArenas::taskPagesLogTheirCountedGroups()
     QFETCH(PageFactory, factory);
     QFETCH(QStringList, patterns);
     std::unique_ptr<QWidget> page(factory(log.get()));
-    const QStringList lines = events(*log);
+    const QStringList lines = logEvents(*log);
     QCOMPARE(lines.size(), patterns.size());
     for (int i = 0; i < lines.size(); ++i)
         QVERIFY2(QRegularExpression('^' + patterns[i] + '$').match(lines[i]).hasMatch(),
