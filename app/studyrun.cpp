@@ -6,6 +6,7 @@
 #include "forms/consentform.h"
 #include "forms/logdatasubmissionform.h"
 #include "forms/surveyform.h"
+#include "tutorial/tutorialdialog.h"
 
 #include <QMessageBox>
 
@@ -78,6 +79,10 @@ int StudyRun::exec()
     studyLog->logEvent(QStringLiteral("Chose map type ") + conditions.mapName);
     studyLog->logEvent(QStringLiteral("Chose movement method %1").arg(conditions.movementMethod));
     studyLog->logEvent(QStringLiteral("Chose selection method %2").arg(conditions.selectionMethod));
+
+    TutorialDialog tutorial(studyLog.get(), conditions.selectionMethod, conditions.movementMethod);
+    tutorial.exec();
+    studyLog->logEvent(QStringLiteral("Tutorial is concluded."));
 
     SurveyForm survey(studyLog.get());
     survey.exec();

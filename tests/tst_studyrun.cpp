@@ -8,6 +8,8 @@
 #include "support/capturingserver.h"
 #include "support/modalanswerer.h"
 #include "support/studyserver.h"
+#include "tutorial/tutorialdialog.h"
+#include "tutorial/tutorialmultipleagentswidget.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -86,6 +88,7 @@ private slots:
     void refusingConsentEndsTheRunWithoutALog_data();
     void refusingConsentEndsTheRunWithoutALog();
     void consentingLogsTheHeaderAndTheThreeConditions();
+    void tutorialFollowsTheDrawsWithTheRunsMethods();
     void headerTimeReproducesTheRunsDraws_data();
     void headerTimeReproducesTheRunsDraws();
     void everyConditionOccursWithItsShare();
@@ -129,6 +132,7 @@ void TestStudyRun::runWithConsent(StudyRun &run, ModalAnswerer::Action closingAn
     ModalAnswerer answerer;
     answerer.expect(QStringLiteral("ConsentForm"),
                     ModalAnswerer::clickButton(QStringLiteral("YesIncludeButton")));
+    answerer.expect(QStringLiteral("TutorialDialog"), ModalAnswerer::closeWindow());
     answerer.expect(QStringLiteral("SurveyForm"), answerSurvey);
     answerer.expect(QStringLiteral("LogDataSubmissionForm"), [&](QWidget *upload) {
         seen.shown = shownLog(upload);
@@ -195,6 +199,66 @@ void TestStudyRun::consentingLogsTheHeaderAndTheThreeConditions()
         QVERIFY2(QRegularExpression(patterns[i]).match(lines[i + 1]).hasMatch(),
                  qPrintable(lines[i + 1]));
     QCOMPARE(window.filesInTemp.size(), 1);
+}
+
+// The tutorial comes right after the draws, teaches the drawn methods (the
+// selection method first, as the dialog takes them) and is followed by the
+// driver's line however the participant left it.
+void TestStudyRun::tutorialFollowsTheDrawsWithTheRunsMethods()
+{
+    // A time of day whose draws tell the two methods apart.
+    QTime timeOfDay(10, 0);
+    StudyRun::Conditions drawn;
+    do {
+        timeOfDay = timeOfDay.addMSecs(1);
+        StudyRandom::seed(quint32(QTime(0, 0).msecsTo(timeOfDay)));
+        drawn = StudyRun::drawConditions();
+    } while (drawn.selectionMethod == drawn.movementMethod);
+
+    StudyRun run;
+    RecordingLauncher launcher;
+    run.setUninstallerLauncher(&launcher);
+    run.setClock([timeOfDay] { return timeOfDay; });
+    int pageSelection = 0, pageMovement = 0;
+    int logLinesBeforeTutorial = 0;
+    ModalAnswerer answerer;
+    answerer.expect(QStringLiteral("ConsentForm"),
+                    ModalAnswerer::clickButton(QStringLiteral("YesIncludeButton")));
+    answerer.expect(QStringLiteral("TutorialDialog"), [&](QWidget *window) {
+        logLinesBeforeTutorial = run.log()->contents().count('\n');
+        auto *tutorial = qobject_cast<TutorialDialog *>(window);
+        for (int step = 1; step < 4; ++step)
+            tutorial->nextTutorialStep();
+        auto *page = qobject_cast<TutorialMultipleAgentsWidget *>(tutorial->currentPage());
+        if (page) {
+            pageSelection = page->selectionMethod();
+            pageMovement = page->movementMethod();
+        }
+        window->close();
+    });
+    answerer.expect(QStringLiteral("SurveyForm"), ModalAnswerer::closeWindow());
+    QString shown;
+    answerer.expect(QStringLiteral("LogDataSubmissionForm"), [&](QWidget *upload) {
+        shown = shownLog(upload);
+        ModalAnswerer::clickButton(QStringLiteral("pushButton"))(upload);
+    });
+    answerer.expect(QStringLiteral("QMessageBox"),
+                    ModalAnswerer::clickMessageBoxButton(QMessageBox::No));
+    QCOMPARE(run.exec(), 0);
+    QCOMPARE(answerer.pending(), 0);
+
+    QCOMPARE(pageSelection, drawn.selectionMethod);
+    QCOMPARE(pageMovement, drawn.movementMethod);
+    const QStringList lines = shown.split('\n', Qt::SkipEmptyParts);
+    // The introduction's pictures are logged as the dialog is built, before
+    // it shows: three arenas and their five robots.
+    QCOMPARE(logLinesBeforeTutorial, 1 + 3 + 8);
+    QCOMPARE(lines[3].section(" : ", 1),
+             QString("Chose selection method %1").arg(drawn.selectionMethod));
+    QCOMPARE(lines[4].section(" : ", 1), QStringLiteral("ArenaScene Started"));
+    QCOMPARE(lines.last().section(" : ", 1), QStringLiteral("Survey is concluded."));
+    QCOMPARE(lines[lines.size() - 2].section(" : ", 1), QStringLiteral("Tutorial is concluded."));
+    QCOMPARE(lines.filter(QStringLiteral("Tutorial is concluded.")).size(), 1);
 }
 
 void TestStudyRun::headerTimeReproducesTheRunsDraws_data()

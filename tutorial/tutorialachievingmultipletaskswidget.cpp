@@ -1,0 +1,61 @@
+#include "tutorialachievingmultipletaskswidget.h"
+
+#include "arena/arenascene.h"
+#include "tutorial/tutorialdialog.h"
+
+TutorialAchievingMultipleTasksWidget::TutorialAchievingMultipleTasksWidget(MyLogger *log,
+                                                                           int selectionMethod,
+                                                                           int movementMethod,
+                                                                           QWidget *parent)
+    : QWidget(parent), dialog(nullptr), receivedSelectionMethod(selectionMethod),
+      receivedMovementMethod(movementMethod)
+{
+    ui.setupUi(this);
+
+    // Pictures of one task each, without robots: they never complete.
+    const auto sample = [&](int order, double x, double y, QGraphicsView *view) {
+        auto *arena =
+            new ArenaScene(log, 50.0, QString(), selectionMethod, movementMethod, 0, this);
+        arena->addTargetGroupAt(order, x, y);
+        TutorialDialog::showArena(view, arena);
+        return arena;
+    };
+    oneTaskArena = sample(1, 0.0, 0.0, ui.oneTaskView);
+    twoTaskArena = sample(2, 100.0, 0.0, ui.twoTaskView);
+    threeTaskArena = sample(3, 100.0, 100.0, ui.threeTaskView);
+    fourTaskArena = sample(4, 100.0, 100.0, ui.fourTaskView);
+
+    // One task of each size uses up the four events, so the arena makes none
+    // of its own and reports completion once they are done.
+    practiceArena = new ArenaScene(log, 3250.0, QStringLiteral("simple.png"), selectionMethod,
+                                   movementMethod, 4, this);
+    practiceArena->addRobot(QStringLiteral("blue"), -150, -150);
+    practiceArena->addRobot(QStringLiteral("red"), 150, 150);
+    practiceArena->addRobot(QStringLiteral("yellow"), -150, 150);
+    practiceArena->addRobot(QStringLiteral("green"), 150, -150);
+    for (int order = 1; order <= 4; ++order)
+        practiceArena->createTargetGroup(order);
+    TutorialDialog::showArena(ui.agentView, practiceArena);
+
+    // Shown on its own, outside the tutorial, the page has no button to hold.
+    dialog = qobject_cast<TutorialDialog *>(parent);
+    if (dialog)
+        dialog->disableNext();
+    connect(practiceArena, &ArenaScene::finalTargetComplete, this,
+            &TutorialAchievingMultipleTasksWidget::tutorialTaskComplete);
+}
+
+TutorialAchievingMultipleTasksWidget::~TutorialAchievingMultipleTasksWidget()
+{
+    delete practiceArena;
+    delete oneTaskArena;
+    delete twoTaskArena;
+    delete threeTaskArena;
+    delete fourTaskArena;
+}
+
+void TutorialAchievingMultipleTasksWidget::tutorialTaskComplete()
+{
+    if (dialog)
+        dialog->enableNext();
+}

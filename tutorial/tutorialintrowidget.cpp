@@ -1,0 +1,33 @@
+#include "tutorialintrowidget.h"
+
+#include "arena/arenascene.h"
+#include "tutorial/tutorialdialog.h"
+
+// The pictures are arenas in which nothing can be selected or moved: methods
+// -1 match neither selection method nor movement method.
+TutorialIntroWidget::TutorialIntroWidget(MyLogger *log, QWidget *parent) : QWidget(parent)
+{
+    ui.setupUi(this);
+
+    oneAgentArena = new ArenaScene(log, 500.0, QString(), -1, -1, 0, this);
+    oneAgentArena->addRobot(QStringLiteral("red"), 0, 0);
+    TutorialDialog::showArena(ui.oneAgentView, oneAgentArena);
+
+    fourAgentArena = new ArenaScene(log, 500.0, QString(), -1, -1, 0, this);
+    fourAgentArena->addRobot(QStringLiteral("red"), -225, 0);
+    fourAgentArena->addRobot(QStringLiteral("green"), -75, 0);
+    fourAgentArena->addRobot(QStringLiteral("yellow"), 75, 0);
+    fourAgentArena->addRobot(QStringLiteral("blue"), 225, 0);
+    TutorialDialog::showArena(ui.multiAgentView, fourAgentArena);
+
+    taskArena = new ArenaScene(log, 500.0, QString(), -1, -1, 0, this);
+    taskArena->addTargetGroupAt(1, 0.0, 0.0);
+    TutorialDialog::showArena(ui.taskView, taskArena);
+}
+
+TutorialIntroWidget::~TutorialIntroWidget()
+{
+    delete oneAgentArena;
+    delete fourAgentArena;
+    delete taskArena;
+}

@@ -1,0 +1,90 @@
+#include "tutorialmultipleagentswidget.h"
+
+#include "arena/arenascene.h"
+#include "tutorial/tutorialdialog.h"
+
+namespace {
+
+const char documentHead[] =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" "
+    "\"http://www.w3.org/TR/REC-html40/strict.dtd\">\n"
+    "<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">\n"
+    "p, li { white-space: pre-wrap; }\n"
+    "</style></head><body style=\" font-family:'MS Shell Dlg 2'; font-size:8.25pt; "
+    "font-weight:400; font-style:normal;\">\n";
+const char paragraphMargins[] = "margin-top:0px; margin-bottom:0px; margin-left:0px; "
+                                "margin-right:0px; -qt-block-indent:0; text-indent:0px;";
+
+// Laid out like the other pages' labels: the first paragraph 8 pt holding a
+// 10 pt span, the later ones 10 pt, an empty string a blank line.
+QString labelDocument(const QStringList &paragraphs)
+{
+    QString html = QString::fromLatin1(documentHead);
+    const QString margins = QString::fromLatin1(paragraphMargins);
+    for (int i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0)
+            html += QLatin1Char('\n');
+        if (i == 0)
+            html += QStringLiteral("<p style=\" %1 font-size:8pt;\"><span style=\" "
+                                   "font-size:10pt;\">%2</span></p>")
+                        .arg(margins, paragraphs[i]);
+        else if (paragraphs[i].isEmpty())
+            html += QStringLiteral("<p style=\"-qt-paragraph-type:empty; %1 "
+                                   "font-size:10pt;\"><br /></p>")
+                        .arg(margins);
+        else
+            html += QStringLiteral("<p style=\" %1 font-size:10pt;\">%2</p>")
+                        .arg(margins, paragraphs[i]);
+    }
+    return html + QStringLiteral("</body></html>");
+}
+
+} // namespace
+
+QString TutorialMultipleAgentsWidget::instructions(int selectionMethod, int movementMethod)
+{
+    QString selecting;
+    if (selectionMethod == 1)
+        selecting = QStringLiteral("You can select multiple agents at once by clicking on one "
+                                   "agent and then clicking on another agent.");
+    else if (selectionMethod == 2)
+        selecting = QStringLiteral(
+            "You can select multiple agents at once by dragging a box around the agents.");
+    QString moving;
+    if (movementMethod == 1)
+        moving = QStringLiteral("When you have mutiple agents selected, they will move as a "
+                                "group into a formation.");
+    else if (movementMethod == 2)
+        moving = QStringLiteral("When you have mutiple agents selected, they will move as a "
+                                "group<br />without changing their relative positions.");
+    if (selecting.isEmpty() || moving.isEmpty())
+        return QString();
+    return labelDocument(
+        {selecting, QString(), moving, QString(),
+         QStringLiteral("Deselect all the agents by clicking on an empty space.")});
+}
+
+TutorialMultipleAgentsWidget::TutorialMultipleAgentsWidget(MyLogger *log, int selectionMethod,
+                                                           int movementMethod, QWidget *parent)
+    : QWidget(parent), receivedSelectionMethod(selectionMethod),
+      receivedMovementMethod(movementMethod)
+{
+    ui.setupUi(this);
+
+    const QString text = instructions(selectionMethod, movementMethod);
+    if (!text.isEmpty())
+        ui.label->setText(text);
+
+    arena = new ArenaScene(log, 3500.0, QStringLiteral("simple.png"), selectionMethod,
+                           movementMethod, 0, this);
+    arena->addRobot(QStringLiteral("blue"), -150, -150);
+    arena->addRobot(QStringLiteral("red"), 150, 150);
+    arena->addRobot(QStringLiteral("yellow"), -150, 150);
+    arena->addRobot(QStringLiteral("green"), 150, -150);
+    TutorialDialog::showArena(ui.agentView, arena);
+}
+
+TutorialMultipleAgentsWidget::~TutorialMultipleAgentsWidget()
+{
+    delete arena;
+}
