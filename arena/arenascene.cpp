@@ -8,6 +8,7 @@
 #include "groupplanner.h"
 #include "targetlayout.h"
 
+#include <QGraphicsView>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -33,6 +34,14 @@ ArenaScene::~ArenaScene()
     const QList<GoalTarget *> anchors = m_targets;
     m_targets.clear();
     qDeleteAll(anchors);
+}
+
+void ArenaScene::showIn(QGraphicsView *view)
+{
+    view->setScene(this);
+    view->setRenderHint(QPainter::Antialiasing, true);
+    view->setCacheMode(QGraphicsView::CacheBackground);
+    view->setTransform(QTransform::fromScale(ViewScale, ViewScale));
 }
 
 int ArenaScene::addRobot(const QString &colourName, int x, int y)

@@ -10,6 +10,7 @@ class ArenaMapItem;
 class ArenaRobot;
 class GoalTarget;
 class MyLogger;
+class QGraphicsView;
 class QRubberBand;
 
 // One arena: the square world of the robots and goal targets over a map
@@ -36,6 +37,12 @@ public:
     // A counted and logged group of the given order at a random place clear
     // of walls; when no events are left it only reports the count.
     void createTargetGroup(int order);
+
+    // Every arena is shown alike: smoothed, its map picture cached, and at the
+    // one scale of all the study's views, at which the test's 5000-unit arena
+    // fills its 581-pixel view.
+    void showIn(QGraphicsView *view);
+    static constexpr double ViewScale = 0.1157;
 
     // The arena's 100 ms tick; its timer calls it, or advanceClock() does.
     void tick();
