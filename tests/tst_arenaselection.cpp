@@ -80,8 +80,7 @@ private:
     QString selectionLine() const;
     QList<QRubberBand *> bands() const;
 
-    // The selection's diagnostic lines go here, out of the test's output;
-    // tests that read them capture their own.
+    // Keeps the selection's diagnostic lines out of the test's output.
     std::unique_ptr<StdoutCapture> quiet;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<MyLogger> log;
@@ -93,7 +92,7 @@ private:
 
 void TestArenaSelection::init()
 {
-    quiet = std::make_unique<StdoutCapture>();
+    quiet = std::make_unique<StdoutCapture>(StdoutCapture::selectionDiagnostics());
     dir = std::make_unique<QTemporaryDir>();
     log = std::make_unique<MyLogger>(dir->filePath("log.txt"));
 }
@@ -186,7 +185,7 @@ void TestArenaSelection::viewDeliversClicksAtTheScenePointOfTheirPixel()
 void TestArenaSelection::clickingRobotsAddsThemAndLogsEachNewSelection()
 {
     makeArena(1, 1);
-    StdoutCapture out;
+    StdoutCapture out(StdoutCapture::selectionDiagnostics());
     const QPointF first = participant->landingPoint(robot("0")->pos());
     const QPointF second = participant->landingPoint(robot("2")->pos());
 
@@ -262,7 +261,7 @@ void TestArenaSelection::clickWhereNoRobotStands()
         participant->click(Qt::LeftButton, robot("1")->pos());
     newEvents();
 
-    StdoutCapture out;
+    StdoutCapture out(StdoutCapture::selectionDiagnostics());
     const QPointF landing = participant->landingPoint(point);
     participant->click(Qt::LeftButton, point);
     QStringList expected{"Left Mouse Down at Position: " + at(landing)};
@@ -583,7 +582,7 @@ void TestArenaSelection::doubleClickWritesTwoPressesAndTwoReleases()
 void TestArenaSelection::otherMethodsOnlyLogTheClicks()
 {
     makeArena(-1, -1);
-    StdoutCapture out;
+    StdoutCapture out(StdoutCapture::selectionDiagnostics());
     const QPointF zero = participant->landingPoint(robot("0")->pos());
     participant->drag(zero, robot("2")->pos());
     participant->click(Qt::RightButton, QPointF(0, 0));

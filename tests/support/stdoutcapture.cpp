@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-StdoutCapture::StdoutCapture()
+StdoutCapture::StdoutCapture(const QRegularExpression &dropped) : dropped(dropped)
 {
     if (!file.open())
         return;
@@ -14,17 +14,16 @@ StdoutCapture::StdoutCapture()
 
 StdoutCapture::~StdoutCapture()
 {
-    restore();
-}
-
-void StdoutCapture::restore()
-{
     if (savedStdout < 0)
         return;
-    std::fflush(stdout);
+    const QStringList captured = lines();
     dup2(savedStdout, STDOUT_FILENO);
     close(savedStdout);
-    savedStdout = -1;
+    for (const QString &line : captured) {
+        if (dropped.pattern().isEmpty() || !dropped.match(line).hasMatch())
+            std::printf("%s\n", qPrintable(line));
+    }
+    std::fflush(stdout);
 }
 
 QStringList StdoutCapture::lines()
@@ -34,4 +33,11 @@ QStringList StdoutCapture::lines()
     if (!reader.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLocal8Bit(reader.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QRegularExpression StdoutCapture::selectionDiagnostics()
+{
+    return QRegularExpression(QStringLiteral(
+        "^(Mouse press at \\(-?\\d+\\.\\d\\d, -?\\d+\\.\\d\\d\\) collides with \\d+ items|"
+        "Deselecting all the robots\\.|Selected a Robot\\.|Number of robots selected: \\d+)$"));
 }
