@@ -4,6 +4,7 @@
 #include "app/studyrandom.h"
 #include "app/uninstallerlauncher.h"
 #include "forms/consentform.h"
+#include "forms/groupmethodtester.h"
 #include "forms/logdatasubmissionform.h"
 #include "forms/surveyform.h"
 #include "tutorial/tutorialdialog.h"
@@ -83,6 +84,12 @@ int StudyRun::exec()
     TutorialDialog tutorial(studyLog.get(), conditions.selectionMethod, conditions.movementMethod);
     tutorial.exec();
     studyLog->logEvent(QStringLiteral("Tutorial is concluded."));
+
+    GroupMethodTester tester(studyLog.get(), conditions.mapName, conditions.selectionMethod,
+                             conditions.movementMethod);
+    studyLog->logEvent(QStringLiteral("ArenaScene Setup, execing sim.."));
+    tester.exec();
+    studyLog->logEvent(QStringLiteral("Test is concluded."));
 
     SurveyForm survey(studyLog.get());
     survey.exec();

@@ -8,14 +8,18 @@
 #include "groupplanner.h"
 #include "targetlayout.h"
 
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QRubberBand>
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cstdio>
 
 ArenaScene::ArenaScene(MyLogger *log, double size, const QString &mapName, int selectionMethod,
                        int movementMethod, int eventsLeft, QObject *parent)
-    : QGraphicsScene(parent), m_eventsLeft(eventsLeft), selectionMethod(selectionMethod),
-      movementMethod(movementMethod), m_arenaSize(size), m_log(log)
+    : QGraphicsScene(parent), m_eventsLeft(eventsLeft), m_selectionMethod(selectionMethod),
+      m_movementMethod(movementMethod), m_arenaSize(size), m_log(log)
 {
     m_log->logEvent(QStringLiteral("ArenaScene Started"));
     setSceneRect(-0.5 * size, -0.5 * size, size, size);
@@ -28,11 +32,21 @@ ArenaScene::ArenaScene(MyLogger *log, double size, const QString &mapName, int s
 
 ArenaScene::~ArenaScene()
 {
+    // A box left open would stay drawn on a view with nothing behind it.
+    delete rubberBand;
     // Anchors go first, each taking its linked targets along, so that no
     // anchor is left holding a target the scene has already deleted.
     const QList<GoalTarget *> anchors = m_targets;
     m_targets.clear();
     qDeleteAll(anchors);
+}
+
+void ArenaScene::showIn(QGraphicsView *view)
+{
+    view->setScene(this);
+    view->setRenderHint(QPainter::Antialiasing, true);
+    view->setCacheMode(QGraphicsView::CacheBackground);
+    view->setTransform(QTransform::fromScale(ViewScale, ViewScale));
 }
 
 int ArenaScene::addRobot(const QString &colourName, int x, int y)
@@ -196,4 +210,178 @@ void ArenaScene::advanceClock(int milliseconds)
         }
     }
     manualElapsed = end;
+}
+
+QList<ArenaRobot *> ArenaScene::selectedRobots() const
+{
+    QList<ArenaRobot *> robots;
+    const QList<QGraphicsItem *> selected = selectedItems();
+    for (QGraphicsItem *item : selected) {
+        if (auto *robot = qgraphicsitem_cast<ArenaRobot *>(item))
+            robots << robot;
+    }
+    return robots;
+}
+
+void ArenaScene::deselectAll()
+{
+    const QList<QGraphicsItem *> selected = selectedItems();
+    for (QGraphicsItem *item : selected)
+        item->setSelected(false);
+}
+
+void ArenaScene::logSelection()
+{
+    const QList<QGraphicsItem *> selected = selectedItems();
+    const QSet<QGraphicsItem *> current(selected.cbegin(), selected.cend());
+    if (current == loggedSelection)
+        return;
+    QString line = QStringLiteral("New Robot Selection: {");
+    for (QGraphicsItem *item : selected) {
+        if (auto *robot = qgraphicsitem_cast<ArenaRobot *>(item))
+            line += robot->name() + QLatin1Char(' ');
+    }
+    line += QString("} Size: %1").arg(selected.size());
+    m_log->logEvent(line);
+    loggedSelection = current;
+}
+
+void ArenaScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    const QPointF at = event->scenePos();
+    if (event->button() == Qt::RightButton) {
+        m_log->logEvent(QString("Right Mouse Down at Position: (%1, %2)").arg(at.x()).arg(at.y()));
+        commandSelection(at);
+        return;
+    }
+    // Every other button selects as the left one does.
+    m_log->logEvent(QString("Left Mouse Down at Position: (%1, %2)").arg(at.x()).arg(at.y()));
+    if (m_selectionMethod == 1)
+        selectByClick(event);
+    else if (m_selectionMethod == 2)
+        openSelectionBox(event);
+    logSelection();
+}
+
+void ArenaScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+void ArenaScene::commandSelection(const QPointF &point)
+{
+    const QList<ArenaRobot *> selection = selectedRobots();
+    if (selection.isEmpty())
+        return;
+    if (selection.size() == 1) {
+        ArenaRobot *robot = selection.first();
+        robot->setDestination(point);
+        m_log->logEvent(QString("Robot %1 ordered to move to (%2, %3)")
+                            .arg(robot->name())
+                            .arg(point.x())
+                            .arg(point.y()));
+        return;
+    }
+    GroupPlanner::setGroupLinks(selection);
+    const QList<QPointF> positions = GroupPlanner::positionsOf(selection);
+    QList<QPointF> destinations;
+    if (m_movementMethod == 1) {
+        destinations = GroupPlanner::assignSlots(
+            positions, GroupPlanner::formationSlots(point, int(selection.size())));
+    } else if (m_movementMethod == 2) {
+        destinations = GroupPlanner::translateGroup(positions, point);
+    } else {
+        return;
+    }
+    QString line = QStringLiteral("Robot Group move command: ");
+    for (qsizetype i = 0; i < selection.size(); ++i) {
+        selection[i]->setDestination(destinations[i]);
+        line += QString(" %1 to (%2, %3), ")
+                    .arg(selection[i]->name())
+                    .arg(destinations[i].x())
+                    .arg(destinations[i].y());
+    }
+    m_log->logEvent(line);
+}
+
+void ArenaScene::selectByClick(QGraphicsSceneMouseEvent *event)
+{
+    const QList<QGraphicsItem *> hit = items(event->scenePos());
+    std::printf("Mouse press at (%.2f, %.2f) collides with %d items\n", event->pos().x(),
+                event->pos().y(), int(hit.size()));
+    if (hit.isEmpty()) {
+        std::puts("Deselecting all the robots.");
+        deselectAll();
+        return;
+    }
+    for (QGraphicsItem *item : hit) {
+        if (item->type() != ArenaRobot::Type)
+            continue;
+        std::puts("Selected a Robot.");
+        item->setSelected(true);
+        std::printf("Number of robots selected: %d\n", int(selectedItems().size()));
+    }
+}
+
+void ArenaScene::openSelectionBox(QGraphicsSceneMouseEvent *event)
+{
+    deselectAll();
+    if (!selectedItems().isEmpty())
+        return;
+    QWidget *viewport = event->widget();
+    auto *view = viewport ? qobject_cast<QGraphicsView *>(viewport->parentWidget()) : nullptr;
+    if (!view)
+        return;
+    // A second button pressed during a drag starts the box anew.
+    delete rubberBand;
+    rubberBand = new QRubberBand(QRubberBand::Rectangle, view->viewport());
+    const QPoint corner = view->mapFromScene(event->scenePos());
+    rubberBand->setGeometry(QRect(corner, corner));
+    rubberBand->show();
+    bandOrigin = corner;
+    bandAnchor = event->scenePos();
+}
+
+void ArenaScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!rubberBand || m_selectionMethod != 2)
+        return;
+    auto *view = qobject_cast<QGraphicsView *>(rubberBand->parentWidget()->parentWidget());
+    if (!view)
+        return;
+    // The view remembers only the last pressed button's press point: after a
+    // middle-button press, or a right click during the drag, the left
+    // button's would read as the scene's origin and throw the box's corner
+    // there. The point where the box was opened holds in every case, and is
+    // the left press's point in the usual one.
+    bandOrigin = view->mapFromScene(bandAnchor);
+    const QPointF current = view->mapFromScene(event->scenePos());
+    const QSizeF extent(current.x() - bandOrigin.x(), current.y() - bandOrigin.y());
+    const QRect box = QRectF(bandOrigin, extent).toRect().normalized();
+    rubberBand->setGeometry(box);
+    QPainterPath area;
+    area.addPolygon(view->mapToScene(box));
+    setSelectionArea(area);
+    logSelection();
+}
+
+void ArenaScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPointF at = event->scenePos();
+        m_log->logEvent(
+            QString("Left Mouse Release at Position: (%1, %2)").arg(at.x()).arg(at.y()));
+    }
+    if (rubberBand && m_selectionMethod == 2) {
+        delete rubberBand;
+        rubberBand = nullptr;
+        if (!selectedItems().isEmpty())
+            return;
+        // A plain click: the standard click selection picks the robot under
+        // the pointer alone, or nothing.
+        QGraphicsScene::mousePressEvent(event);
+        QGraphicsScene::mouseReleaseEvent(event);
+        return;
+    }
+    QGraphicsScene::mouseReleaseEvent(event);
 }

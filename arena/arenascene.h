@@ -4,13 +4,15 @@
 #include <QGraphicsScene>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
+#include <QRubberBand>
 #include <QSet>
 
 class ArenaMapItem;
 class ArenaRobot;
 class GoalTarget;
 class MyLogger;
-class QRubberBand;
+class QGraphicsView;
 
 // One arena: the square world of the robots and goal targets over a map
 // picture. Besides holding the items, the scene is the arena's only writer to
@@ -37,6 +39,12 @@ public:
     // of walls; when no events are left it only reports the count.
     void createTargetGroup(int order);
 
+    // Every arena is shown alike: smoothed, its map picture cached, and at the
+    // one scale of all the study's views, at which the test's 5000-unit arena
+    // fills its 581-pixel view.
+    void showIn(QGraphicsView *view);
+    static constexpr double ViewScale = 0.1157;
+
     // The arena's 100 ms tick; its timer calls it, or advanceClock() does.
     void tick();
 
@@ -61,6 +69,15 @@ public:
     ArenaMapItem *mapItem() const { return m_mapItem; }
     double arenaSize() const { return m_arenaSize; }
     MyLogger *log() const { return m_log; }
+    int selectionMethod() const { return m_selectionMethod; }
+    int movementMethod() const { return m_movementMethod; }
+
+    void deselectAll();
+    // Writes the selection to the log when it differs from the one written
+    // last.
+    void logSelection();
+    // The box of a box selection in progress, or null.
+    QRubberBand *selectionBox() const { return rubberBand; }
 
 signals:
     void targetsLeft(int newValue);
@@ -70,24 +87,36 @@ signals:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
     void setUpTarget(GoalTarget *target);
     // The anchor's linked targets, made at their places, linked and added
     // to the scene.
     QList<GoalTarget *> addLinkedTargets(GoalTarget *anchor, int order);
-    void runTimers();
+    QList<ArenaRobot *> selectedRobots() const;
+    void commandSelection(const QPointF &point);
+    void selectByClick(QGraphicsSceneMouseEvent *event);
+    void openSelectionBox(QGraphicsSceneMouseEvent *event);
 
     QList<GoalTarget *> m_targets;
     QList<ArenaRobot *> m_robots;
     QSet<QGraphicsItem *> loggedSelection;
     int m_eventsLeft;
     ArenaMapItem *m_mapItem = nullptr;
-    int selectionMethod;
-    int movementMethod;
+    int m_selectionMethod;
+    int m_movementMethod;
     double m_arenaSize;
-    QRubberBand *rubberBand = nullptr;
+    // The box lives on the view's viewport, which may go before the scene.
+    QPointer<QRubberBand> rubberBand;
     QPointF bandOrigin;
+    // Where the box was opened, in the scene: the box's fixed corner whatever
+    // the button that opened it and whatever other button is pressed during
+    // the drag.
+    QPointF bandAnchor;
     MyLogger *m_log;
 
     int timerId = 0;

@@ -5,14 +5,20 @@
 #include "app/studyrandom.h"
 #include "app/studyrun.h"
 #include "app/uninstallerlauncher.h"
+#include "arena/arenamapitem.h"
+#include "arena/arenascene.h"
+#include "forms/groupmethodtester.h"
 #include "support/capturingserver.h"
 #include "support/modalanswerer.h"
+#include "support/scriptedparticipant.h"
 #include "support/studyserver.h"
 #include "tutorial/tutorialdialog.h"
 #include "tutorial/tutorialmultipleagentswidget.h"
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QGraphicsView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -89,6 +95,8 @@ private slots:
     void refusingConsentEndsTheRunWithoutALog();
     void consentingLogsTheHeaderAndTheThreeConditions();
     void tutorialFollowsTheDrawsWithTheRunsMethods();
+    void testRunsBetweenTutorialAndSurveyWithTheRunsConditions_data();
+    void testRunsBetweenTutorialAndSurveyWithTheRunsConditions();
     void headerTimeReproducesTheRunsDraws_data();
     void headerTimeReproducesTheRunsDraws();
     void everyConditionOccursWithItsShare();
@@ -133,6 +141,7 @@ void TestStudyRun::runWithConsent(StudyRun &run, ModalAnswerer::Action closingAn
     answerer.expect(QStringLiteral("ConsentForm"),
                     ModalAnswerer::clickButton(QStringLiteral("YesIncludeButton")));
     answerer.expect(QStringLiteral("TutorialDialog"), ModalAnswerer::closeWindow());
+    answerer.expect(QStringLiteral("GroupMethodTester"), ModalAnswerer::closeWindow());
     answerer.expect(QStringLiteral("SurveyForm"), answerSurvey);
     answerer.expect(QStringLiteral("LogDataSubmissionForm"), [&](QWidget *upload) {
         seen.shown = shownLog(upload);
@@ -236,6 +245,7 @@ void TestStudyRun::tutorialFollowsTheDrawsWithTheRunsMethods()
         }
         window->close();
     });
+    answerer.expect(QStringLiteral("GroupMethodTester"), ModalAnswerer::closeWindow());
     answerer.expect(QStringLiteral("SurveyForm"), ModalAnswerer::closeWindow());
     QString shown;
     answerer.expect(QStringLiteral("LogDataSubmissionForm"), [&](QWidget *upload) {
@@ -256,9 +266,94 @@ void TestStudyRun::tutorialFollowsTheDrawsWithTheRunsMethods()
     QCOMPARE(lines[3].section(" : ", 1),
              QString("Chose selection method %1").arg(drawn.selectionMethod));
     QCOMPARE(lines[4].section(" : ", 1), QStringLiteral("ArenaScene Started"));
-    QCOMPARE(lines.last().section(" : ", 1), QStringLiteral("Survey is concluded."));
-    QCOMPARE(lines[lines.size() - 2].section(" : ", 1), QStringLiteral("Tutorial is concluded."));
     QCOMPARE(lines.filter(QStringLiteral("Tutorial is concluded.")).size(), 1);
+    QCOMPARE(lines.last().section(" : ", 1), QStringLiteral("Survey is concluded."));
+}
+
+void TestStudyRun::testRunsBetweenTutorialAndSurveyWithTheRunsConditions_data()
+{
+    QTest::addColumn<QTime>("timeOfDay");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("closed by its title-bar button") << QTime(11, 22, 33, 444) << false;
+    QTest::newRow("completed with the mouse") << QTime(16, 5, 9, 21) << true;
+}
+
+// The test window comes between the tutorial and the survey, with the run's
+// map and methods; the driver's lines frame it whether the participant
+// leaves it or it closes itself after the last group.
+void TestStudyRun::testRunsBetweenTutorialAndSurveyWithTheRunsConditions()
+{
+    QFETCH(QTime, timeOfDay);
+    QFETCH(bool, complete);
+    StudyRandom::seed(quint32(QTime(0, 0).msecsTo(timeOfDay)));
+    const StudyRun::Conditions drawn = StudyRun::drawConditions();
+
+    StudyRun run;
+    RecordingLauncher launcher;
+    run.setUninstallerLauncher(&launcher);
+    run.setClock([timeOfDay] { return timeOfDay; });
+    bool sameConditions = false;
+    QString counter;
+    bool completed = false;
+    QString failure;
+    ModalAnswerer answerer;
+    answerer.expect(QStringLiteral("ConsentForm"),
+                    ModalAnswerer::clickButton(QStringLiteral("YesIncludeButton")));
+    answerer.expect(QStringLiteral("TutorialDialog"), ModalAnswerer::closeWindow());
+    answerer.expect(QStringLiteral("GroupMethodTester"), [&](QWidget *window) {
+        auto *tester = qobject_cast<GroupMethodTester *>(window);
+        ArenaScene *arena = tester->arena();
+        sameConditions = arena->selectionMethod() == drawn.selectionMethod &&
+                         arena->movementMethod() == drawn.movementMethod &&
+                         arena->mapItem()->pixmap().toImage() ==
+                             ArenaMapItem::loadPicture(drawn.mapName).toImage();
+        counter = tester->findChild<QLabel *>(QStringLiteral("eventsLeftNumber"))->text();
+        if (!complete) {
+            window->close();
+            return;
+        }
+        ScriptedParticipant participant(
+            tester->findChild<QGraphicsView *>(QStringLiteral("arenaView")));
+        completed = participant.achieveAll();
+        failure = participant.failure();
+    });
+    answerer.expect(QStringLiteral("SurveyForm"), ModalAnswerer::closeWindow());
+    QString shown;
+    answerer.expect(QStringLiteral("LogDataSubmissionForm"), [&](QWidget *upload) {
+        shown = shownLog(upload);
+        ModalAnswerer::clickButton(QStringLiteral("pushButton"))(upload);
+    });
+    answerer.expect(QStringLiteral("QMessageBox"),
+                    ModalAnswerer::clickMessageBoxButton(QMessageBox::No));
+    QCOMPARE(run.exec(), 0);
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(sameConditions);
+    QCOMPARE(counter, QStringLiteral("8"));
+
+    const QStringList events = eventsOf(shown);
+    QStringList test = events.mid(events.indexOf(QStringLiteral("Tutorial is concluded.")) + 1);
+    QCOMPARE(test.mid(0, 5),
+             (QStringList{"ArenaScene Started", "Created Robot Name 0", "Created Robot Name 1",
+                          "Created Robot Name 2", "Created Robot Name 3"}));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(QRegularExpression(QStringLiteral("^New Target Group of order [1-4]: .* %1 "
+                                                   "events left$")
+                                        .arg(9 - i))
+                     .match(test[5 + i])
+                     .hasMatch(),
+                 qPrintable(test[5 + i]));
+    QCOMPARE(test[8], QStringLiteral("ArenaScene Setup, execing sim.."));
+    QCOMPARE(test.last(), QStringLiteral("Survey is concluded."));
+    QCOMPARE(test[test.size() - 2], QStringLiteral("Test is concluded."));
+    const QString closing = QStringLiteral("Arena complete, Group Method Tester window closing.");
+    if (complete) {
+        QVERIFY2(completed, qPrintable(failure));
+        QCOMPARE(test[test.size() - 3], closing);
+        QCOMPARE(test.filter(QRegularExpression(" achieved\\.$")).size(), 10);
+    } else {
+        QCOMPARE(test.size(), 11);
+    }
+    QCOMPARE(test.count(closing), complete ? 1 : 0);
 }
 
 void TestStudyRun::headerTimeReproducesTheRunsDraws_data()

@@ -7,6 +7,8 @@
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
 #include "support/logevents.h"
+#include "support/scriptedparticipant.h"
+#include "support/stdoutcapture.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"
 #include "tutorial/tutorialdialog.h"
 #include "tutorial/tutorialextrapracticewidget.h"
@@ -16,7 +18,6 @@
 #include "tutorial/tutorialsimpletaskwidget.h"
 
 #include <QGraphicsView>
-#include <QLineF>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -69,93 +70,6 @@ QString fourAgents()
         .arg(blue, red, yellow, green);
 }
 
-// Sends robots onto the spots of the arena's target groups and steps the
-// arena's clock, as a participant completing tasks would. Every command goes
-// through send(), the one place to change for commands given with the mouse
-// in the view.
-class TaskRunner
-{
-public:
-    TaskRunner(QGraphicsView *view, ArenaScene *arena) : view(view), arena(arena) {}
-
-    // Completes the group and steps the arena until it has removed it as
-    // achieved. Robots first wait outside the group, each beyond its own
-    // spot, and then drive straight in: that way none has to squeeze past
-    // robots already standing on the group's other spots.
-    bool complete(GoalTarget *anchor)
-    {
-        QPointer<GoalTarget> watched(anchor);
-        QList<QPointF> spots{anchor->scenePos()};
-        for (GoalTarget *target : anchor->linkedTargets())
-            spots << target->scenePos();
-        QPointF centre;
-        for (const QPointF &spot : std::as_const(spots))
-            centre += spot / spots.size();
-
-        QList<ArenaRobot *> free = arena->robots();
-        QList<QPair<ArenaRobot *, QPointF>> assigned;
-        for (const QPointF &spot : std::as_const(spots)) {
-            ArenaRobot *nearest = free.first();
-            for (ArenaRobot *robot : std::as_const(free))
-                if (QLineF(robot->pos(), spot).length() < QLineF(nearest->pos(), spot).length())
-                    nearest = robot;
-            free.removeOne(nearest);
-            assigned.append({nearest, spot});
-        }
-        if (spots.size() > 1) {
-            for (const auto &[robot, spot] : std::as_const(assigned)) {
-                QLineF outwards(centre, spot);
-                outwards.setLength(outwards.length() + 300.0);
-                reach(robot, outwards.p2());
-            }
-        }
-        for (const auto &[robot, spot] : std::as_const(assigned)) {
-            if (!reach(robot, spot))
-                return false;
-            if (!watched)
-                return true;
-        }
-        arena->advanceClock(2 * ArenaScene::TickInterval);
-        return watched.isNull();
-    }
-
-private:
-    // Given with the mouse, a command is a left click on the robot in the
-    // view and a right click at the point.
-    void send(ArenaRobot *robot, const QPointF &point)
-    {
-        Q_UNUSED(view);
-        robot->setDestination(point);
-    }
-
-    void runUntilStopped(ArenaRobot *robot)
-    {
-        for (int i = 0; i < 1000 && robot->isMoving(); ++i)
-            arena->advanceClock(ArenaRobot::TickInterval);
-    }
-
-    // Straight there, or by a step in another direction first when something
-    // is in the way.
-    bool reach(ArenaRobot *robot, const QPointF &point)
-    {
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            send(robot, point);
-            runUntilStopped(robot);
-            if (QLineF(robot->pos(), point).length() < 1.0)
-                return true;
-            QLineF aside(robot->pos(), point);
-            aside.setLength(200.0);
-            aside.setAngle(aside.angle() + (attempt % 2 ? -1 : 1) * 45.0 * (attempt / 2 + 2));
-            send(robot, aside.p2());
-            runUntilStopped(robot);
-        }
-        return false;
-    }
-
-    QGraphicsView *view;
-    ArenaScene *arena;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(PageFactory)
@@ -177,15 +91,19 @@ private slots:
     void everyViewShowsItsArenaAlike();
     void taskPageHoldsTheButtonUntilItsLastGroup_data();
     void taskPageHoldsTheButtonUntilItsLastGroup();
+    void movingPageTakesOneClickWhateverTheRunsMethods();
     void practiceNeverHoldsTheButton();
     void arenasGoWithTheirPage();
 
 private:
+    // Keeps the selection's diagnostic lines out of the test's output.
+    std::unique_ptr<StdoutCapture> quiet;
     std::unique_ptr<MyLogger> log;
 };
 
 void TestTutorialArenas::init()
 {
+    quiet = std::make_unique<StdoutCapture>(StdoutCapture::selectionDiagnostics());
     StudyRandom::seed(20240611);
     log = std::make_unique<MyLogger>(QString());
 }
@@ -194,6 +112,7 @@ void TestTutorialArenas::cleanup()
 {
     log->removeFile();
     log.reset();
+    quiet.reset();
 }
 
 void TestTutorialArenas::introPageLogsItsThreeArenasBeforeTheDialogShows()
@@ -345,19 +264,35 @@ void TestTutorialArenas::taskPageHoldsTheButtonUntilItsLastGroup_data()
     QTest::addColumn<int>("step");
     QTest::addColumn<int>("groups");
     QTest::addColumn<quint32>("seed");
-    for (quint32 seed : {1u, 2u, 3u}) {
-        QTest::addRow("completing tasks, seed %u", seed) << 3 << 3 << seed;
-        QTest::addRow("completing complex tasks, seed %u", seed) << 5 << 4 << seed;
+    QTest::addColumn<int>("selectionMethod");
+    QTest::addColumn<int>("movementMethod");
+    QTest::addColumn<bool>("realTimers");
+    quint32 seed = 1;
+    for (int selection : {1, 2}) {
+        for (int movement : {1, 2}) {
+            QTest::addRow("completing tasks, selection %d, movement %d", selection, movement)
+                << 3 << 3 << seed++ << selection << movement << false;
+            QTest::addRow("completing complex tasks, selection %d, movement %d", selection,
+                          movement)
+                << 5 << 4 << seed++ << selection << movement << false;
+        }
     }
+    QTest::newRow("completing tasks on real timers") << 3 << 3 << 11u << 2 << 1 << true;
 }
 
+// The participant completes the page's tasks with the mouse in its view, the
+// way the page asks: robots selected by the run's method and sent onto the
+// targets with right clicks.
 void TestTutorialArenas::taskPageHoldsTheButtonUntilItsLastGroup()
 {
     QFETCH(int, step);
     QFETCH(int, groups);
     QFETCH(quint32, seed);
+    QFETCH(int, selectionMethod);
+    QFETCH(int, movementMethod);
+    QFETCH(bool, realTimers);
     StudyRandom::seed(seed);
-    TutorialDialog dialog(log.get(), 1, 2);
+    TutorialDialog dialog(log.get(), selectionMethod, movementMethod);
     auto *button = dialog.findChild<QPushButton *>(QStringLiteral("pushButton"));
     while (dialog.step() < step) {
         dialog.enableNext();
@@ -366,30 +301,66 @@ void TestTutorialArenas::taskPageHoldsTheButtonUntilItsLastGroup()
     // The practice arena is the page's last; on step 5 the four before it
     // are the pictures, which never complete.
     ArenaScene *arena = arenasOf(dialog.currentPage()).last();
-    arena->setManualClock(true);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(!button->isEnabled());
     QCOMPARE(arena->targets().size(), groups);
 
     auto *view = dialog.currentPage()->findChild<QGraphicsView *>(QStringLiteral("agentView"));
-    TaskRunner participant(view, arena);
+    QCOMPARE(view->scene(), arena);
+    ScriptedParticipant participant(view, realTimers ? ScriptedParticipant::Clock::Real
+                                                     : ScriptedParticipant::Clock::Stepped);
     int completed = 0;
     while (!arena->targets().isEmpty()) {
         QVERIFY(!button->isEnabled());
         const int left = int(arena->targets().size());
-        QVERIFY2(participant.complete(arena->targets().first()),
-                 qPrintable(QStringLiteral("group %1 not completed").arg(completed + 1)));
+        QVERIFY2(participant.achieve(arena->targets().first()),
+                 qPrintable(QStringLiteral("group %1 not completed: %2")
+                                .arg(completed + 1)
+                                .arg(participant.failure())));
         completed += left - int(arena->targets().size());
-        QCOMPARE(button->isEnabled(), completed == groups);
+        QTRY_COMPARE(button->isEnabled(), completed == groups);
     }
     QCOMPARE(completed, groups);
     QVERIFY(button->isEnabled());
     // The arena reports completion again on every tick; the button stays.
-    arena->advanceClock(5 * ArenaScene::TickInterval);
+    participant.wait(5 * ArenaScene::TickInterval);
     QVERIFY(button->isEnabled());
+    // Every group went by the mouse: the log holds the clicks and commands.
+    const QStringList events = logEvents(*log);
+    QVERIFY(!events.filter(QStringLiteral("Right Mouse Down at Position: ")).isEmpty());
+    QCOMPARE(events.filter(QRegularExpression(QStringLiteral(" achieved\\.$"))).size(), groups);
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(dialog.step(), step + 1);
+}
+
+// Moving one agent is taught with click selection whatever the run's
+// methods: one left click selects the agent, one right click sends it.
+void TestTutorialArenas::movingPageTakesOneClickWhateverTheRunsMethods()
+{
+    TutorialDialog dialog(log.get(), 2, 2);
+    dialog.nextTutorialStep();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *view = dialog.currentPage()->findChild<QGraphicsView *>(QStringLiteral("oneAgentView"));
+    auto *arena = qobject_cast<ArenaScene *>(view->scene());
+    ScriptedParticipant participant(view);
+    ArenaRobot *agent = arena->robots().first();
+    const int before = int(logEvents(*log).size());
+
+    const QPointF on = participant.landingPoint(agent->pos());
+    participant.click(Qt::LeftButton, agent->pos());
+    QVERIFY(agent->isSelected());
+    const QPointF there = participant.landingPoint(QPointF(900, -700));
+    participant.click(Qt::RightButton, there);
+    const auto at = [](const QPointF &p) { return QString("(%1, %2)").arg(p.x()).arg(p.y()); };
+    QCOMPARE(logEvents(*log).mid(before), (QStringList{"Left Mouse Down at Position: " + at(on),
+                                                       "New Robot Selection: {0 } Size: 1",
+                                                       "Left Mouse Release at Position: " + at(on),
+                                                       "Right Mouse Down at Position: " + at(there),
+                                                       "Robot 0 ordered to move to " + at(there)}));
+    QVERIFY(participant.waitUntilStopped());
+    QCOMPARE(agent->pos(), there);
 }
 
 void TestTutorialArenas::practiceNeverHoldsTheButton()

@@ -17,7 +17,7 @@ TutorialAchievingMultipleTasksWidget::TutorialAchievingMultipleTasksWidget(MyLog
         auto *arena =
             new ArenaScene(log, 50.0, QString(), selectionMethod, movementMethod, 0, this);
         arena->addTargetGroupAt(order, x, y);
-        TutorialDialog::showArena(view, arena);
+        arena->showIn(view);
         return arena;
     };
     oneTaskArena = sample(1, 0.0, 0.0, ui.oneTaskView);
@@ -35,7 +35,7 @@ TutorialAchievingMultipleTasksWidget::TutorialAchievingMultipleTasksWidget(MyLog
     practiceArena->addRobot(QStringLiteral("green"), 150, -150);
     for (int order = 1; order <= 4; ++order)
         practiceArena->createTargetGroup(order);
-    TutorialDialog::showArena(ui.agentView, practiceArena);
+    practiceArena->showIn(ui.agentView);
 
     // Shown on its own, outside the tutorial, the page has no button to hold.
     dialog = qobject_cast<TutorialDialog *>(parent);

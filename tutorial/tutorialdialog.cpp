@@ -7,8 +7,6 @@
 #include "tutorial/tutorialmultipleagentswidget.h"
 #include "tutorial/tutorialsimpletaskwidget.h"
 
-#include <QGraphicsView>
-
 namespace {
 
 // The same document as the form's first heading, so that every heading looks
@@ -45,14 +43,6 @@ TutorialDialog::TutorialDialog(MyLogger *log, int selectionMethod, int movementM
     // must not go on writing to the log while the test runs, whether the
     // tutorial ended by its button, the title bar or Escape.
     connect(this, &QDialog::finished, this, &TutorialDialog::dropPage);
-}
-
-void TutorialDialog::showArena(QGraphicsView *view, QGraphicsScene *arena)
-{
-    view->setScene(arena);
-    view->setRenderHint(QPainter::Antialiasing, true);
-    view->setCacheMode(QGraphicsView::CacheBackground);
-    view->setTransform(QTransform::fromScale(0.1157, 0.1157));
 }
 
 void TutorialDialog::setStepTitle(const QString &title)

@@ -6,8 +6,6 @@
 #include <QDialog>
 
 class MyLogger;
-class QGraphicsScene;
-class QGraphicsView;
 
 // The tutorial between consent and the test: six pages shown one at a time
 // under a heading, with one button to go on. Pages 3 to 6 get the run's
@@ -25,10 +23,6 @@ public:
     // The pages that must be completed hold the button with these.
     void disableNext();
     void enableNext();
-
-    // Every arena of the tutorial is shown alike: smoothed, its map picture
-    // cached, and scaled down so that a whole small arena fits its view.
-    static void showArena(QGraphicsView *view, QGraphicsScene *arena);
 
     int step() const { return currentStep; }
     // The page on show; null once the tutorial is over.

@@ -1,7 +1,6 @@
 #include "tutorialextrapracticewidget.h"
 
 #include "arena/arenascene.h"
-#include "tutorial/tutorialdialog.h"
 
 TutorialExtraPracticeWidget::TutorialExtraPracticeWidget(MyLogger *log, int selectionMethod,
                                                          int movementMethod, QWidget *parent)
@@ -20,7 +19,7 @@ TutorialExtraPracticeWidget::TutorialExtraPracticeWidget(MyLogger *log, int sele
     arena->addRobot(QStringLiteral("green"), 150, -150);
     for (int order = 1; order <= 4; ++order)
         arena->createTargetGroup(order);
-    TutorialDialog::showArena(ui.agentView, arena);
+    arena->showIn(ui.agentView);
 }
 
 TutorialExtraPracticeWidget::~TutorialExtraPracticeWidget()

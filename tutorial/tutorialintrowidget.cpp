@@ -1,7 +1,6 @@
 #include "tutorialintrowidget.h"
 
 #include "arena/arenascene.h"
-#include "tutorial/tutorialdialog.h"
 
 // The pictures are arenas in which nothing can be selected or moved: methods
 // -1 match neither selection method nor movement method.
@@ -11,18 +10,18 @@ TutorialIntroWidget::TutorialIntroWidget(MyLogger *log, QWidget *parent) : QWidg
 
     oneAgentArena = new ArenaScene(log, 500.0, QString(), -1, -1, 0, this);
     oneAgentArena->addRobot(QStringLiteral("red"), 0, 0);
-    TutorialDialog::showArena(ui.oneAgentView, oneAgentArena);
+    oneAgentArena->showIn(ui.oneAgentView);
 
     fourAgentArena = new ArenaScene(log, 500.0, QString(), -1, -1, 0, this);
     fourAgentArena->addRobot(QStringLiteral("red"), -225, 0);
     fourAgentArena->addRobot(QStringLiteral("green"), -75, 0);
     fourAgentArena->addRobot(QStringLiteral("yellow"), 75, 0);
     fourAgentArena->addRobot(QStringLiteral("blue"), 225, 0);
-    TutorialDialog::showArena(ui.multiAgentView, fourAgentArena);
+    fourAgentArena->showIn(ui.multiAgentView);
 
     taskArena = new ArenaScene(log, 500.0, QString(), -1, -1, 0, this);
     taskArena->addTargetGroupAt(1, 0.0, 0.0);
-    TutorialDialog::showArena(ui.taskView, taskArena);
+    taskArena->showIn(ui.taskView);
 }
 
 TutorialIntroWidget::~TutorialIntroWidget()

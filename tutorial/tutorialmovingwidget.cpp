@@ -1,7 +1,6 @@
 #include "tutorialmovingwidget.h"
 
 #include "arena/arenascene.h"
-#include "tutorial/tutorialdialog.h"
 
 TutorialMovingWidget::TutorialMovingWidget(MyLogger *log, QWidget *parent) : QWidget(parent)
 {
@@ -11,7 +10,7 @@ TutorialMovingWidget::TutorialMovingWidget(MyLogger *log, QWidget *parent) : QWi
     // the first ones.
     arena = new ArenaScene(log, 3000.0, QStringLiteral("simple.png"), 1, 1, 0, this);
     arena->addRobot(QStringLiteral("blue"), 0, 0);
-    TutorialDialog::showArena(ui.oneAgentView, arena);
+    arena->showIn(ui.oneAgentView);
 }
 
 TutorialMovingWidget::~TutorialMovingWidget()

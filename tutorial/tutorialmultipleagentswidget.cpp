@@ -1,7 +1,6 @@
 #include "tutorialmultipleagentswidget.h"
 
 #include "arena/arenascene.h"
-#include "tutorial/tutorialdialog.h"
 
 namespace {
 
@@ -81,7 +80,7 @@ TutorialMultipleAgentsWidget::TutorialMultipleAgentsWidget(MyLogger *log, int se
     arena->addRobot(QStringLiteral("red"), 150, 150);
     arena->addRobot(QStringLiteral("yellow"), -150, 150);
     arena->addRobot(QStringLiteral("green"), 150, -150);
-    TutorialDialog::showArena(ui.agentView, arena);
+    arena->showIn(ui.agentView);
 }
 
 TutorialMultipleAgentsWidget::~TutorialMultipleAgentsWidget()

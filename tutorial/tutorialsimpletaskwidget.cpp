@@ -18,7 +18,7 @@ TutorialSimpleTaskWidget::TutorialSimpleTaskWidget(MyLogger *log, int selectionM
     arena->createTargetGroup(1);
     arena->createTargetGroup(1);
     arena->createTargetGroup(1);
-    TutorialDialog::showArena(ui.agentView, arena);
+    arena->showIn(ui.agentView);
 
     // Shown on its own, outside the tutorial, the page has no button to hold.
     dialog = qobject_cast<TutorialDialog *>(parent);

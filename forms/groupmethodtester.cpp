@@ -1,0 +1,41 @@
+#include "groupmethodtester.h"
+
+#include "app/mylogger.h"
+#include "app/studyrandom.h"
+#include "arena/arenascene.h"
+
+GroupMethodTester::GroupMethodTester(MyLogger *log, const QString &mapName, int selectionMethod,
+                                     int movementMethod, QWidget *parent)
+    : QDialog(parent), scene(nullptr), log(log)
+{
+    ui.setupUi(this);
+    scene = new ArenaScene(log, 5000.0, mapName, selectionMethod, movementMethod, 10, this);
+    // Connected before the first groups are made, so that the counter already
+    // shows what they leave.
+    connect(scene, &ArenaScene::targetsLeft, ui.eventsLeftNumber, qOverload<int>(&QLabel::setNum));
+    connect(scene, &ArenaScene::finalTargetComplete, this, &GroupMethodTester::arenaComplete);
+    scene->showIn(ui.arenaView);
+
+    scene->addRobot(QStringLiteral("green"), -150, 400);
+    scene->addRobot(QStringLiteral("blue"), 0, 400);
+    scene->addRobot(QStringLiteral("yellow"), 150, 400);
+    scene->addRobot(QStringLiteral("red"), 300, 400);
+    for (int i = 0; i < 3; ++i)
+        scene->createTargetGroup(StudyRandom::choose(4) + 1);
+
+    // However the test ends, nothing of it may move or write to the log
+    // while the rest of the study runs.
+    connect(this, &QDialog::finished, this, &GroupMethodTester::stopArena);
+}
+
+void GroupMethodTester::arenaComplete()
+{
+    log->logEvent(QStringLiteral("Arena complete, Group Method Tester window closing."));
+    close();
+    disconnect(scene, &ArenaScene::finalTargetComplete, this, &GroupMethodTester::arenaComplete);
+}
+
+void GroupMethodTester::stopArena()
+{
+    scene->setManualClock(true);
+}

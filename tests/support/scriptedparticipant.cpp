@@ -1,0 +1,664 @@
+#include "scriptedparticipant.h"
+
+#include "arena/arenarobot.h"
+#include "arena/arenascene.h"
+#include "arena/goaltarget.h"
+#include "arena/groupplanner.h"
+#include "routeplanner.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsView>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QSet>
+#include <QTest>
+#include <QtMath>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// A robot whose centre is this close to a target's centre covers the point
+// the target is centred on, which lies inside its triangle, so it occupies
+// the target.
+constexpr double SpotReach = 35.0;
+
+} // namespace
+
+ScriptedParticipant::ScriptedParticipant(QGraphicsView *view, Clock clock)
+    : m_view(view), m_clock(clock)
+{
+    if (clock == Clock::Stepped && arena())
+        arena()->setManualClock(true);
+}
+
+ArenaScene *ScriptedParticipant::arena() const
+{
+    return m_view ? qobject_cast<ArenaScene *>(m_view->scene()) : nullptr;
+}
+
+bool ScriptedParticipant::fail(const QString &why)
+{
+    m_failure = why;
+    return false;
+}
+
+QPoint ScriptedParticipant::visiblePixel(const QPointF &scenePoint)
+{
+    QPoint pixel = m_view->mapFromScene(scenePoint);
+    if (!m_view->viewport()->rect().contains(pixel)) {
+        // As a participant scrolls to where they want to click.
+        m_view->ensureVisible(QRectF(scenePoint, QSizeF(1, 1)), 20, 20);
+        pixel = m_view->mapFromScene(scenePoint);
+    }
+    return pixel;
+}
+
+QPoint ScriptedParticipant::pixelOf(const QPointF &scenePoint)
+{
+    return visiblePixel(scenePoint);
+}
+
+QPointF ScriptedParticipant::landingPoint(const QPointF &scenePoint)
+{
+    return m_view->mapToScene(visiblePixel(scenePoint));
+}
+
+void ScriptedParticipant::sendMouse(int type, Qt::MouseButton button, const QPoint &pixel)
+{
+    // Nobody clicks into a window that has closed.
+    if (!m_view->isVisible()) {
+        m_failure = QStringLiteral("the view is not shown");
+        return;
+    }
+    QWidget *viewport = m_view->viewport();
+    const QPointF local(pixel);
+    QMouseEvent event(QEvent::Type(type), local, local, viewport->mapToGlobal(local), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
+
+void ScriptedParticipant::pressPixel(Qt::MouseButton button, const QPoint &pixel)
+{
+    held |= button;
+    sendMouse(QEvent::MouseButtonPress, button, pixel);
+}
+
+void ScriptedParticipant::movePixel(const QPoint &pixel)
+{
+    sendMouse(QEvent::MouseMove, Qt::NoButton, pixel);
+}
+
+void ScriptedParticipant::releasePixel(Qt::MouseButton button, const QPoint &pixel)
+{
+    held &= ~Qt::MouseButtons(button);
+    sendMouse(QEvent::MouseButtonRelease, button, pixel);
+}
+
+void ScriptedParticipant::doubleClickPixel(Qt::MouseButton button, const QPoint &pixel)
+{
+    pressPixel(button, pixel);
+    releasePixel(button, pixel);
+    held |= button;
+    sendMouse(QEvent::MouseButtonDblClick, button, pixel);
+    releasePixel(button, pixel);
+}
+
+void ScriptedParticipant::press(Qt::MouseButton button, const QPointF &scenePoint)
+{
+    pressPixel(button, visiblePixel(scenePoint));
+}
+
+void ScriptedParticipant::moveTo(const QPointF &scenePoint)
+{
+    movePixel(visiblePixel(scenePoint));
+}
+
+void ScriptedParticipant::release(Qt::MouseButton button, const QPointF &scenePoint)
+{
+    releasePixel(button, visiblePixel(scenePoint));
+}
+
+void ScriptedParticipant::click(Qt::MouseButton button, const QPointF &scenePoint)
+{
+    const QPoint pixel = visiblePixel(scenePoint);
+    pressPixel(button, pixel);
+    releasePixel(button, pixel);
+}
+
+void ScriptedParticipant::doubleClick(Qt::MouseButton button, const QPointF &scenePoint)
+{
+    doubleClickPixel(button, visiblePixel(scenePoint));
+}
+
+void ScriptedParticipant::drag(const QPointF &from, const QPointF &to, int moves)
+{
+    const QPoint start = visiblePixel(from);
+    const QPoint end = visiblePixel(to);
+    pressPixel(Qt::LeftButton, start);
+    for (int i = 1; i <= moves; ++i)
+        movePixel(start + (end - start) * i / moves);
+    releasePixel(Qt::LeftButton, end);
+}
+
+void ScriptedParticipant::wait(int milliseconds)
+{
+    if (m_clock == Clock::Stepped)
+        arena()->advanceClock(milliseconds);
+    else
+        QTest::qWait(milliseconds);
+}
+
+void ScriptedParticipant::clickPixel(Qt::MouseButton button, const QPoint &pixel)
+{
+    pressPixel(button, pixel);
+    releasePixel(button, pixel);
+}
+
+bool ScriptedParticipant::waitUntilStopped(int milliseconds)
+{
+    const auto moving = [this] {
+        const QList<ArenaRobot *> robots = arena()->robots();
+        return std::any_of(robots.cbegin(), robots.cend(),
+                           [](const ArenaRobot *robot) { return robot->isMoving(); });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    int waited = 0;
+    while (moving()) {
+        const int spent = m_clock == Clock::Stepped ? waited : int(clock.elapsed());
+        if (spent >= milliseconds)
+            return false;
+        const int slice = m_clock == Clock::Stepped ? ArenaRobot::TickInterval : 10;
+        wait(slice);
+        waited += slice;
+    }
+    return true;
+}
+
+bool ScriptedParticipant::findBareFloor(QPointF *point)
+{
+    ArenaScene *scene = arena();
+    const QRectF inside = scene->sceneRect().adjusted(10, 10, -10, -10);
+    const QRect pixels = m_view->viewport()->rect();
+    // From the middle of the view outwards, as a person would click beside
+    // the robots rather than at the very edge.
+    const QPoint middle = pixels.center();
+    for (int ring = 0; ring < pixels.width(); ring += 6) {
+        for (int i = 0; i < 16; ++i) {
+            const double angle = 2 * M_PI * i / 16;
+            const QPoint pixel =
+                middle + QPoint(qRound(ring * qCos(angle)), qRound(ring * qSin(angle)));
+            if (!pixels.contains(pixel))
+                continue;
+            const QPointF candidate = m_view->mapToScene(pixel);
+            if (inside.contains(candidate) && scene->items(candidate).isEmpty()) {
+                *point = candidate;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ScriptedParticipant::deselect()
+{
+    QPointF floor;
+    if (!findBareFloor(&floor))
+        return fail(QStringLiteral("no bare floor in view"));
+    click(Qt::LeftButton, floor);
+    if (!arena()->selectedItems().isEmpty())
+        return fail(QStringLiteral("a click on bare floor left robots selected"));
+    return true;
+}
+
+bool ScriptedParticipant::clickSelect(const QList<ArenaRobot *> &robots)
+{
+    const QList<QGraphicsItem *> selected = arena()->selectedItems();
+    const bool extra = std::any_of(selected.cbegin(), selected.cend(), [&](QGraphicsItem *item) {
+        return !robots.contains(qgraphicsitem_cast<ArenaRobot *>(item));
+    });
+    if (extra && !deselect())
+        return false;
+    for (ArenaRobot *robot : robots) {
+        if (!robot->isSelected())
+            click(Qt::LeftButton, robot->pos());
+    }
+    return true;
+}
+
+bool ScriptedParticipant::boxSelect(const QList<ArenaRobot *> &robots)
+{
+    QRect around;
+    for (const ArenaRobot *robot : robots) {
+        const QPoint pixel = visiblePixel(robot->pos());
+        around =
+            around.isNull() ? QRect(pixel, QSize(1, 1)) : around.united(QRect(pixel, QSize(1, 1)));
+    }
+    const QPoint start = around.topLeft() - QPoint(1, 1);
+    const QPoint end = around.bottomRight() + QPoint(1, 1);
+    // The box as the arena will draw it, mapped back into the scene: from the
+    // pressed pixel to the one before the pointer's.
+    const QRectF area = m_view->mapToScene(QRect(start, end - QPoint(1, 1))).boundingRect();
+    for (const ArenaRobot *other : arena()->robots()) {
+        if (robots.contains(other))
+            continue;
+        const QPointF c = other->pos();
+        const QPointF nearest(qBound(area.left(), c.x(), area.right()),
+                              qBound(area.top(), c.y(), area.bottom()));
+        // A pixel's worth of room: the box's last row and column are not exact.
+        if (QLineF(c, nearest).length() < ArenaRobot::Radius + 10)
+            return fail(
+                QStringLiteral("a box around the robots would touch robot %1").arg(other->name()));
+    }
+    pressPixel(Qt::LeftButton, start);
+    const int moves = 3;
+    for (int i = 1; i <= moves; ++i)
+        movePixel(start + (end - start) * i / moves);
+    releasePixel(Qt::LeftButton, end);
+    return true;
+}
+
+bool ScriptedParticipant::selectOnly(const QList<ArenaRobot *> &robots)
+{
+    ArenaScene *scene = arena();
+    const auto selectedNow = [&] {
+        QSet<ArenaRobot *> set;
+        for (QGraphicsItem *item : scene->selectedItems())
+            set << qgraphicsitem_cast<ArenaRobot *>(item);
+        return set;
+    };
+    const QSet<ArenaRobot *> wanted(robots.cbegin(), robots.cend());
+    if (selectedNow() == wanted)
+        return true;
+    switch (scene->selectionMethod()) {
+    case 1:
+        if (!clickSelect(robots))
+            return false;
+        break;
+    case 2:
+        if (robots.size() > 1) {
+            if (!boxSelect(robots))
+                return false;
+        } else if (robots.size() == 1) {
+            click(Qt::LeftButton, robots.first()->pos());
+        } else if (!deselect()) {
+            return false;
+        }
+        break;
+    default:
+        return fail(QStringLiteral("the arena's selection method selects nothing"));
+    }
+    if (selectedNow() != wanted)
+        return fail(QStringLiteral("the clicks selected other robots than meant"));
+    return true;
+}
+
+void ScriptedParticipant::command(const QPointF &point)
+{
+    const qsizetype selected = arena()->selectedItems().size();
+    click(Qt::RightButton, point);
+    if (selected > 1)
+        ++m_groupCommands;
+}
+
+bool ScriptedParticipant::send(ArenaRobot *robot, const QPointF &point)
+{
+    if (!selectOnly({robot}))
+        return false;
+    command(point);
+    return true;
+}
+
+bool ScriptedParticipant::drive(ArenaRobot *robot, const QPointF &goal, double tolerance)
+{
+    ArenaScene *scene = arena();
+    RoutePlanner planner(scene, [this](const QPointF &p) { return landingPoint(p); });
+    const QPointF target = landingPoint(goal);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (QLineF(robot->pos(), target).length() <= tolerance || groupDone())
+            return true;
+        QList<QPointF> way = planner.route(robot, target);
+        if (way.isEmpty() && m_depth < 2) {
+            // Other robots in the way make way first.
+            const QList<QPointF> through =
+                planner.route(robot, target, RoutePlanner::Obstacles::WallsOnly);
+            if (!through.isEmpty() && clearWay(robot, through))
+                continue;
+        }
+        if (way.isEmpty()) {
+            // Hemmed in where it stands: a short way to any side first.
+            for (int i = 0; i < 16 && way.isEmpty(); ++i) {
+                const QPointF aside =
+                    landingPoint(robot->pos() + QLineF::fromPolar(120.0, 22.5 * i).p2());
+                if (planner.standsFree(robot, aside, 20.0) &&
+                    planner.runsClear(robot, robot->pos(), aside))
+                    way = {aside};
+            }
+            if (way.isEmpty())
+                return fail(QStringLiteral("no way for robot %1 from (%2, %3) to (%4, %5)")
+                                .arg(robot->name())
+                                .arg(robot->pos().x())
+                                .arg(robot->pos().y())
+                                .arg(target.x())
+                                .arg(target.y()));
+        }
+        for (const QPointF &point : std::as_const(way)) {
+            if (!send(robot, point))
+                return false;
+            if (!waitUntilStopped())
+                return fail(QStringLiteral("robot %1 never stopped").arg(robot->name()));
+            if (groupDone())
+                return true;
+            // Stopped short by something unforeseen: a new way from here.
+            if (QLineF(robot->pos(), point).length() > 1.0)
+                break;
+        }
+    }
+    if (QLineF(robot->pos(), target).length() <= tolerance)
+        return true;
+    return fail(QStringLiteral("robot %1 did not reach (%2, %3)")
+                    .arg(robot->name())
+                    .arg(target.x())
+                    .arg(target.y()));
+}
+
+bool ScriptedParticipant::covers(const ArenaRobot *robot, const QPointF &spot) const
+{
+    return QLineF(robot->pos(), spot).length() <= SpotReach;
+}
+
+bool ScriptedParticipant::spotGoal(ArenaRobot *robot, const QPointF &spot, QPointF *goal)
+{
+    RoutePlanner planner(arena(), [this](const QPointF &p) { return landingPoint(p); });
+    const QPoint centre = visiblePixel(spot);
+    QList<QPointF> candidates;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            const QPointF p = m_view->mapToScene(centre + QPoint(dx, dy));
+            if (QLineF(p, spot).length() <= SpotReach - 5)
+                candidates << p;
+        }
+    std::sort(candidates.begin(), candidates.end(), [&](const QPointF &a, const QPointF &b) {
+        return QLineF(a, spot).length() < QLineF(b, spot).length();
+    });
+    for (const QPointF &p : std::as_const(candidates)) {
+        if (planner.standsFree(robot, p, 2.0)) {
+            *goal = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+ScriptedParticipant::Assignment ScriptedParticipant::assign(const QList<QPointF> &spots) const
+{
+    const QList<ArenaRobot *> robots = arena()->robots();
+    Assignment best;
+    best.cost = 1e300;
+    // Every way of giving each spot its own robot; at most 4 * 3 * 2 * 1.
+    QList<ArenaRobot *> chosen;
+    std::function<void(double)> tryFrom = [&](double cost) {
+        if (cost >= best.cost)
+            return;
+        const qsizetype spot = chosen.size();
+        if (spot == spots.size()) {
+            best.robots = chosen;
+            best.cost = cost;
+            return;
+        }
+        for (ArenaRobot *robot : robots) {
+            if (chosen.contains(robot))
+                continue;
+            // A robot already on its spot costs nothing; on another spot it
+            // would have to leave, which costs more than its travel.
+            double travel =
+                covers(robot, spots[spot]) ? 0.0 : QLineF(robot->pos(), spots[spot]).length();
+            for (qsizetype other = 0; other < spots.size(); ++other)
+                if (other != spot && covers(robot, spots[other]))
+                    travel += 1000.0;
+            chosen << robot;
+            tryFrom(cost + travel);
+            chosen.removeLast();
+        }
+    };
+    tryFrom(0.0);
+    return best;
+}
+
+bool ScriptedParticipant::tryGroupCommand(const QList<QPointF> &spots)
+{
+    ArenaScene *scene = arena();
+    const int method = scene->movementMethod();
+    const int n = int(spots.size());
+    if (n < 2 || (method != 1 && method != 2))
+        return false;
+    RoutePlanner planner(scene, [this](const QPointF &p) { return landingPoint(p); });
+    const auto landsOnSpots = [&](const QList<QPointF> &destinations) {
+        QList<QPointF> open = spots;
+        for (const QPointF &d : destinations) {
+            const auto it = std::find_if(open.begin(), open.end(), [&](const QPointF &spot) {
+                return QLineF(d, spot).length() <= SpotReach - 5;
+            });
+            if (it == open.end())
+                return false;
+            open.erase(it);
+        }
+        return true;
+    };
+    // What the arena would make of a right click with these robots selected
+    // in this order.
+    const auto destinationsFor = [&](const QList<ArenaRobot *> &order, const QPointF &click) {
+        const QList<QPointF> positions = GroupPlanner::positionsOf(order);
+        if (method == 1)
+            return GroupPlanner::assignSlots(positions, GroupPlanner::formationSlots(click, n));
+        return GroupPlanner::translateGroup(positions, click);
+    };
+    const auto works = [&](const QList<ArenaRobot *> &order, const QPointF &click) {
+        const QList<QPointF> destinations = destinationsFor(order, click);
+        QList<const ArenaRobot *> movers(order.cbegin(), order.cend());
+        return landsOnSpots(destinations) &&
+               planner.groupRunsClear(movers, GroupPlanner::positionsOf(order), destinations);
+    };
+
+    // The clicks that could put a group on the spots: for the formation the
+    // point the formation's places are centred on, for a translation each
+    // spot in turn.
+    QList<QPointF> clicks;
+    if (method == 1) {
+        QPointF centre;
+        for (const QPointF &spot : spots)
+            centre += spot / n;
+        for (const QPointF &slot : GroupPlanner::formationSlots(QPointF(0, 0), n))
+            centre -= slot / n;
+        clicks << landingPoint(centre);
+    } else {
+        for (const QPointF &spot : spots)
+            clicks << landingPoint(spot);
+    }
+
+    // Any n of the robots will do.
+    const QList<ArenaRobot *> robots = scene->robots();
+    QList<QList<ArenaRobot *>> groups;
+    for (int mask = 0; mask < (1 << robots.size()); ++mask) {
+        if (int(qPopulationCount(quint32(mask))) != n)
+            continue;
+        QList<ArenaRobot *> group;
+        for (int i = 0; i < robots.size(); ++i)
+            if (mask & (1 << i))
+                group << robots[i];
+        groups << group;
+    }
+    for (const QList<ArenaRobot *> &group : std::as_const(groups)) {
+        for (const QPointF &click : std::as_const(clicks)) {
+            if (!works(group, click))
+                continue;
+            if (!selectOnly(group)) {
+                m_failure.clear();
+                continue;
+            }
+            QList<ArenaRobot *> order;
+            for (QGraphicsItem *item : scene->selectedItems())
+                order << qgraphicsitem_cast<ArenaRobot *>(item);
+            // The scene breaks ties by its own order of the selection.
+            if (!works(order, click))
+                continue;
+            command(click);
+            return waitUntilStopped();
+        }
+    }
+    return false;
+}
+
+bool ScriptedParticipant::moveAside(ArenaRobot *robot, const QList<QPointF> &avoid)
+{
+    RoutePlanner planner(arena(), [this](const QPointF &p) { return landingPoint(p); });
+    for (double distance = 300.0; distance <= 1500.0; distance += 150.0) {
+        for (int i = 0; i < 24; ++i) {
+            const QPointF place =
+                landingPoint(robot->pos() + QLineF::fromPolar(distance, 15.0 * i).p2());
+            const bool clear = std::all_of(avoid.cbegin(), avoid.cend(), [&](const QPointF &p) {
+                return QLineF(place, p).length() > 250.0;
+            });
+            if (clear && planner.standsFree(robot, place, 30.0) &&
+                !planner.route(robot, place).isEmpty()) {
+                ++m_depth;
+                const bool moved = drive(robot, place, 1.0);
+                --m_depth;
+                return moved;
+            }
+        }
+    }
+    return fail(QStringLiteral("no room to move robot %1 aside").arg(robot->name()));
+}
+
+bool ScriptedParticipant::clearWay(ArenaRobot *robot, const QList<QPointF> &way)
+{
+    QList<QPointF> along{robot->pos()};
+    QPointF from = robot->pos();
+    for (const QPointF &to : way) {
+        const int pieces = qMax(1, int(QLineF(from, to).length() / 25.0));
+        for (int i = 1; i <= pieces; ++i)
+            along << from + (to - from) * i / pieces;
+        from = to;
+    }
+    bool moved = false;
+    for (ArenaRobot *other : arena()->robots()) {
+        if (other == robot)
+            continue;
+        const bool inTheWay = std::any_of(along.cbegin(), along.cend(), [&](const QPointF &p) {
+            return QLineF(other->pos(), p).length() < 2 * ArenaRobot::Radius + 20.0;
+        });
+        if (inTheWay && moveAside(other, along + m_spots))
+            moved = true;
+    }
+    return moved;
+}
+
+bool ScriptedParticipant::achieve(GoalTarget *anchor)
+{
+    m_failure.clear();
+    QList<QPointF> spots{anchor->scenePos()};
+    for (const GoalTarget *target : anchor->linkedTargets())
+        spots << target->scenePos();
+    m_group = anchor;
+    m_spots = spots;
+    m_working = true;
+    const bool done = work(spots);
+    m_working = false;
+    m_spots.clear();
+    return done;
+}
+
+bool ScriptedParticipant::work(const QList<QPointF> &spots)
+{
+    if (arena()->robots().size() < spots.size())
+        return fail(QStringLiteral("fewer robots than targets"));
+
+    Assignment plan = assign(spots);
+    if (tryGroupCommand(spots))
+        plan = assign(spots);
+    if (!m_group)
+        return true;
+
+    for (int round = 0; round < 12 && m_group; ++round) {
+        bool allCovered = true;
+        bool progress = false;
+        for (qsizetype i = 0; i < spots.size() && m_group; ++i) {
+            ArenaRobot *robot = plan.robots[i];
+            if (covers(robot, spots[i]))
+                continue;
+            allCovered = false;
+            QPointF goal;
+            if (!spotGoal(robot, spots[i], &goal)) {
+                // Another robot stands where this one should: it makes way.
+                ArenaRobot *blocker = nullptr;
+                for (ArenaRobot *other : arena()->robots()) {
+                    if (other != robot &&
+                        (!blocker || QLineF(other->pos(), spots[i]).length() <
+                                         QLineF(blocker->pos(), spots[i]).length()))
+                        blocker = other;
+                }
+                if (blocker && moveAside(blocker, spots))
+                    progress = true;
+                plan = assign(spots);
+                continue;
+            }
+            if (drive(robot, goal, 1.0))
+                progress = true;
+        }
+        if (allCovered || !m_group)
+            break;
+        if (!progress)
+            return m_failure.isEmpty() ? fail(QStringLiteral("no robot got any closer")) : false;
+    }
+    if (m_group) {
+        for (qsizetype i = 0; i < spots.size(); ++i) {
+            if (!covers(plan.robots[i], spots[i]))
+                return fail(QStringLiteral("the target at (%1, %2) stays uncovered")
+                                .arg(spots[i].x())
+                                .arg(spots[i].y()));
+        }
+    }
+    // The targets check every 100 ms and the arena ticks after them.
+    for (int waited = 0; m_group && waited < 2000; waited += 50)
+        wait(50);
+    if (m_group)
+        return fail(QStringLiteral("group at (%1, %2) covered but not achieved")
+                        .arg(spots.first().x())
+                        .arg(spots.first().y()));
+    return true;
+}
+
+bool ScriptedParticipant::achieveAll(int maxGroups)
+{
+    ArenaScene *scene = arena();
+    for (int done = 0; done < maxGroups;) {
+        if (scene->targets().isEmpty()) {
+            if (scene->eventsLeft() == 0)
+                return true;
+            wait(ArenaScene::TickInterval);
+            if (scene->targets().isEmpty())
+                return fail(QStringLiteral("no group on the map, yet events are left"));
+            continue;
+        }
+        // The group nearest to any robot first.
+        GoalTarget *next = nullptr;
+        double nearest = 1e300;
+        for (GoalTarget *anchor : scene->targets()) {
+            for (const ArenaRobot *robot : scene->robots()) {
+                const double distance = QLineF(robot->pos(), anchor->scenePos()).length();
+                if (distance < nearest) {
+                    nearest = distance;
+                    next = anchor;
+                }
+            }
+        }
+        if (!achieve(next))
+            return false;
+        ++done;
+    }
+    return true;
+}
