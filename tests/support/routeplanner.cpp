@@ -40,6 +40,8 @@ bool RoutePlanner::standsFree(const ArenaRobot *robot, const QPointF &centre, do
 {
     if (!wallFree(centre, ArenaRobot::Radius + room))
         return false;
+    if (!robotsBlock)
+        return true;
     for (const ArenaRobot *other : arena->robots()) {
         if (other != robot && QLineF(other->pos(), centre).length() < RobotReach + room)
             return false;
@@ -128,7 +130,16 @@ bool RoutePlanner::cellFree(const ArenaRobot *robot, int column, int row)
     return it.value() && standsFree(robot, cellCentre(column, row), GridRoom);
 }
 
-QList<QPointF> RoutePlanner::route(const ArenaRobot *robot, const QPointF &goal)
+QList<QPointF> RoutePlanner::route(const ArenaRobot *robot, const QPointF &goal,
+                                   Obstacles obstacles)
+{
+    robotsBlock = obstacles == Obstacles::WallsAndRobots;
+    const QList<QPointF> way = findRoute(robot, goal);
+    robotsBlock = true;
+    return way;
+}
+
+QList<QPointF> RoutePlanner::findRoute(const ArenaRobot *robot, const QPointF &goal)
 {
     const QPointF start = robot->pos();
     if (runsClear(robot, start, goal))
@@ -139,27 +150,45 @@ QList<QPointF> RoutePlanner::route(const ArenaRobot *robot, const QPointF &goal)
         const int row = qBound(0, int((p.y() - origin.y()) / cell), cells - 1);
         return row * cells + column;
     };
-    const int from = cellOf(start);
-    const int to = cellOf(goal);
     const int count = cells * cells;
     std::vector<double> cost(size_t(count), 1e300);
     std::vector<int> previous(size_t(count), -1);
     std::vector<char> done(size_t(count), 0);
     using Entry = std::pair<double, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-    const auto estimate = [&](int key) {
-        return QLineF(cellCentre(key % cells, key / cells), goal).length();
-    };
-    cost[size_t(from)] = 0;
-    open.push({estimate(from), from});
+    const auto centreOf = [this](int key) { return cellCentre(key % cells, key / cells); };
+    const auto estimate = [&](int key) { return QLineF(centreOf(key), goal).length(); };
+
+    // The grid keeps its room from everything; the start and the goal may
+    // stand closer to a wall or a robot. They join the grid by straight runs
+    // from and to the grid points near them.
+    const int reach = 8;
+    const int startKey = cellOf(start);
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const int c = startKey % cells + dx;
+            const int r = startKey / cells + dy;
+            if (c < 0 || r < 0 || c >= cells || r >= cells || !cellFree(robot, c, r))
+                continue;
+            const int key = r * cells + c;
+            const QPointF point = landing(centreOf(key));
+            if (!runsClear(robot, start, point))
+                continue;
+            cost[size_t(key)] = QLineF(start, point).length();
+            open.push({cost[size_t(key)] + estimate(key), key});
+        }
+    }
+    int last = -1;
     while (!open.empty()) {
         const int key = open.top().second;
         open.pop();
         if (done[size_t(key)])
             continue;
         done[size_t(key)] = 1;
-        if (key == to)
+        if (estimate(key) <= reach * cell && runsClear(robot, landing(centreOf(key)), goal)) {
+            last = key;
             break;
+        }
         const int column = key % cells;
         const int row = key / cells;
         for (int dy = -1; dy <= 1; ++dy) {
@@ -169,7 +198,7 @@ QList<QPointF> RoutePlanner::route(const ArenaRobot *robot, const QPointF &goal)
                 if ((dx == 0 && dy == 0) || c < 0 || r < 0 || c >= cells || r >= cells)
                     continue;
                 const int next = r * cells + c;
-                if (done[size_t(next)] || (next != to && !cellFree(robot, c, r)))
+                if (done[size_t(next)] || !cellFree(robot, c, r))
                     continue;
                 const double step = cell * ((dx != 0 && dy != 0) ? M_SQRT2 : 1.0);
                 if (cost[size_t(key)] + step < cost[size_t(next)]) {
@@ -180,12 +209,12 @@ QList<QPointF> RoutePlanner::route(const ArenaRobot *robot, const QPointF &goal)
             }
         }
     }
-    if (!done[size_t(to)])
+    if (last < 0)
         return {};
 
     QList<QPointF> path{goal};
-    for (int key = previous[size_t(to)]; key != -1 && key != from; key = previous[size_t(key)])
-        path.prepend(landing(cellCentre(key % cells, key / cells)));
+    for (int key = last; key != -1; key = previous[size_t(key)])
+        path.prepend(landing(centreOf(key)));
 
     // Straight runs as long as they stay clear: from each point on along the
     // path for as long as the robot would reach the next point without

@@ -24,6 +24,9 @@ public:
 
     RoutePlanner(ArenaScene *arena, Landing landing);
 
+    // What a way must keep clear of.
+    enum class Obstacles { WallsAndRobots, WallsOnly };
+
     // Whether the robot could stand there, with the given room to spare
     // around it, clear of the walls, the arena's edge and the other robots.
     bool standsFree(const ArenaRobot *robot, const QPointF &centre, double room = 1.0) const;
@@ -40,9 +43,13 @@ public:
 
     // The points to send the robot to, one after another, to bring it from
     // where it stands to the goal (the goal last); empty when there is no way.
-    QList<QPointF> route(const ArenaRobot *robot, const QPointF &goal);
+    // Asked for the walls only, the way may lead through other robots: those
+    // would have to make way first.
+    QList<QPointF> route(const ArenaRobot *robot, const QPointF &goal,
+                         Obstacles obstacles = Obstacles::WallsAndRobots);
 
 private:
+    QList<QPointF> findRoute(const ArenaRobot *robot, const QPointF &goal);
     bool wallFree(const QPointF &centre, double radius) const;
     bool cellFree(const ArenaRobot *robot, int column, int row);
     QPointF cellCentre(int column, int row) const;
@@ -54,6 +61,7 @@ private:
     QPointF origin;
     // Walls never move: which cells they leave free is kept for the arena.
     QHash<int, bool> wallFreeCells;
+    bool robotsBlock = true;
 };
 
 #endif

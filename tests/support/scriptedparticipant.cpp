@@ -68,6 +68,11 @@ QPointF ScriptedParticipant::landingPoint(const QPointF &scenePoint)
 
 void ScriptedParticipant::sendMouse(int type, Qt::MouseButton button, const QPoint &pixel)
 {
+    // Nobody clicks into a window that has closed.
+    if (!m_view->isVisible()) {
+        m_failure = QStringLiteral("the view is not shown");
+        return;
+    }
     QWidget *viewport = m_view->viewport();
     const QPointF local(pixel);
     QMouseEvent event(QEvent::Type(type), local, local, viewport->mapToGlobal(local), button, held,
@@ -234,20 +239,17 @@ bool ScriptedParticipant::boxSelect(const QList<ArenaRobot *> &robots)
     }
     const QPoint start = around.topLeft() - QPoint(1, 1);
     const QPoint end = around.bottomRight() + QPoint(1, 1);
-    // The box as the arena will draw it, mapped back into the scene.
-    const QRectF area = m_view
-                            ->mapToScene(QRectF(QPointF(start), QSizeF(QPointF(end - start).x(),
-                                                                       QPointF(end - start).y()))
-                                             .toRect()
-                                             .normalized())
-                            .boundingRect();
+    // The box as the arena will draw it, mapped back into the scene: from the
+    // pressed pixel to the one before the pointer's.
+    const QRectF area = m_view->mapToScene(QRect(start, end - QPoint(1, 1))).boundingRect();
     for (const ArenaRobot *other : arena()->robots()) {
         if (robots.contains(other))
             continue;
         const QPointF c = other->pos();
         const QPointF nearest(qBound(area.left(), c.x(), area.right()),
                               qBound(area.top(), c.y(), area.bottom()));
-        if (QLineF(c, nearest).length() < ArenaRobot::Radius + 2)
+        // A pixel's worth of room: the box's last row and column are not exact.
+        if (QLineF(c, nearest).length() < ArenaRobot::Radius + 10)
             return fail(
                 QStringLiteral("a box around the robots would touch robot %1").arg(other->name()));
     }
@@ -316,9 +318,16 @@ bool ScriptedParticipant::drive(ArenaRobot *robot, const QPointF &goal, double t
     RoutePlanner planner(scene, [this](const QPointF &p) { return landingPoint(p); });
     const QPointF target = landingPoint(goal);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        if (QLineF(robot->pos(), target).length() <= tolerance)
+        if (QLineF(robot->pos(), target).length() <= tolerance || groupDone())
             return true;
         QList<QPointF> way = planner.route(robot, target);
+        if (way.isEmpty() && m_depth < 2) {
+            // Other robots in the way make way first.
+            const QList<QPointF> through =
+                planner.route(robot, target, RoutePlanner::Obstacles::WallsOnly);
+            if (!through.isEmpty() && clearWay(robot, through))
+                continue;
+        }
         if (way.isEmpty()) {
             // Hemmed in where it stands: a short way to any side first.
             for (int i = 0; i < 16 && way.isEmpty(); ++i) {
@@ -341,6 +350,8 @@ bool ScriptedParticipant::drive(ArenaRobot *robot, const QPointF &goal, double t
                 return false;
             if (!waitUntilStopped())
                 return fail(QStringLiteral("robot %1 never stopped").arg(robot->name()));
+            if (groupDone())
+                return true;
             // Stopped short by something unforeseen: a new way from here.
             if (QLineF(robot->pos(), point).length() > 1.0)
                 break;
@@ -501,44 +512,81 @@ bool ScriptedParticipant::tryGroupCommand(const QList<QPointF> &spots)
     return false;
 }
 
-bool ScriptedParticipant::moveAside(ArenaRobot *robot, const QList<QPointF> &spots)
+bool ScriptedParticipant::moveAside(ArenaRobot *robot, const QList<QPointF> &avoid)
 {
     RoutePlanner planner(arena(), [this](const QPointF &p) { return landingPoint(p); });
     for (double distance = 300.0; distance <= 1500.0; distance += 150.0) {
         for (int i = 0; i < 24; ++i) {
             const QPointF place =
                 landingPoint(robot->pos() + QLineF::fromPolar(distance, 15.0 * i).p2());
-            const bool clearOfSpots =
-                std::all_of(spots.cbegin(), spots.cend(), [&](const QPointF &spot) {
-                    return QLineF(place, spot).length() > 250.0;
-                });
-            if (clearOfSpots && planner.standsFree(robot, place, 30.0) &&
-                !planner.route(robot, place).isEmpty())
-                return drive(robot, place, 1.0);
+            const bool clear = std::all_of(avoid.cbegin(), avoid.cend(), [&](const QPointF &p) {
+                return QLineF(place, p).length() > 250.0;
+            });
+            if (clear && planner.standsFree(robot, place, 30.0) &&
+                !planner.route(robot, place).isEmpty()) {
+                ++m_depth;
+                const bool moved = drive(robot, place, 1.0);
+                --m_depth;
+                return moved;
+            }
         }
     }
     return fail(QStringLiteral("no room to move robot %1 aside").arg(robot->name()));
 }
 
+bool ScriptedParticipant::clearWay(ArenaRobot *robot, const QList<QPointF> &way)
+{
+    QList<QPointF> along{robot->pos()};
+    QPointF from = robot->pos();
+    for (const QPointF &to : way) {
+        const int pieces = qMax(1, int(QLineF(from, to).length() / 25.0));
+        for (int i = 1; i <= pieces; ++i)
+            along << from + (to - from) * i / pieces;
+        from = to;
+    }
+    bool moved = false;
+    for (ArenaRobot *other : arena()->robots()) {
+        if (other == robot)
+            continue;
+        const bool inTheWay = std::any_of(along.cbegin(), along.cend(), [&](const QPointF &p) {
+            return QLineF(other->pos(), p).length() < 2 * ArenaRobot::Radius + 20.0;
+        });
+        if (inTheWay && moveAside(other, along + m_spots))
+            moved = true;
+    }
+    return moved;
+}
+
 bool ScriptedParticipant::achieve(GoalTarget *anchor)
 {
-    QPointer<GoalTarget> watched(anchor);
+    m_failure.clear();
     QList<QPointF> spots{anchor->scenePos()};
     for (const GoalTarget *target : anchor->linkedTargets())
         spots << target->scenePos();
+    m_group = anchor;
+    m_spots = spots;
+    m_working = true;
+    const bool done = work(spots);
+    m_working = false;
+    m_spots.clear();
+    return done;
+}
+
+bool ScriptedParticipant::work(const QList<QPointF> &spots)
+{
     if (arena()->robots().size() < spots.size())
         return fail(QStringLiteral("fewer robots than targets"));
 
     Assignment plan = assign(spots);
     if (tryGroupCommand(spots))
         plan = assign(spots);
-    if (!watched)
+    if (!m_group)
         return true;
 
-    for (int round = 0; round < 12 && watched; ++round) {
+    for (int round = 0; round < 12 && m_group; ++round) {
         bool allCovered = true;
         bool progress = false;
-        for (qsizetype i = 0; i < spots.size() && watched; ++i) {
+        for (qsizetype i = 0; i < spots.size() && m_group; ++i) {
             ArenaRobot *robot = plan.robots[i];
             if (covers(robot, spots[i]))
                 continue;
@@ -561,15 +609,23 @@ bool ScriptedParticipant::achieve(GoalTarget *anchor)
             if (drive(robot, goal, 1.0))
                 progress = true;
         }
-        if (allCovered || !watched)
+        if (allCovered || !m_group)
             break;
         if (!progress)
-            return false;
+            return m_failure.isEmpty() ? fail(QStringLiteral("no robot got any closer")) : false;
+    }
+    if (m_group) {
+        for (qsizetype i = 0; i < spots.size(); ++i) {
+            if (!covers(plan.robots[i], spots[i]))
+                return fail(QStringLiteral("the target at (%1, %2) stays uncovered")
+                                .arg(spots[i].x())
+                                .arg(spots[i].y()));
+        }
     }
     // The targets check every 100 ms and the arena ticks after them.
-    for (int waited = 0; watched && waited < 2000; waited += 50)
+    for (int waited = 0; m_group && waited < 2000; waited += 50)
         wait(50);
-    if (watched)
+    if (m_group)
         return fail(QStringLiteral("group at (%1, %2) covered but not achieved")
                         .arg(spots.first().x())
                         .arg(spots.first().y()));

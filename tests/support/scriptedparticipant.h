@@ -1,6 +1,8 @@
 #ifndef SCRIPTEDPARTICIPANT_H
 #define SCRIPTEDPARTICIPANT_H
 
+#include "arena/goaltarget.h"
+
 #include <QList>
 #include <QPoint>
 #include <QPointF>
@@ -9,7 +11,6 @@
 
 class ArenaRobot;
 class ArenaScene;
-class GoalTarget;
 class QGraphicsView;
 
 // Does in an arena what a participant does, with nothing but mouse events on
@@ -113,13 +114,27 @@ private:
     // One right click for the whole group, if the movement method can put
     // the robots on the spots with it and nothing is in their way.
     bool tryGroupCommand(const QList<QPointF> &spots);
-    bool moveAside(ArenaRobot *robot, const QList<QPointF> &spots);
+    // Drives the robot to a free place well away from the given points.
+    bool moveAside(ArenaRobot *robot, const QList<QPointF> &avoid);
+    // Moves the robots standing on a way through the walls out of it; true
+    // if any moved.
+    bool clearWay(ArenaRobot *robot, const QList<QPointF> &way);
+    // Whether the group being worked on has been achieved meanwhile.
+    bool groupDone() const { return m_working && !m_group; }
+    bool work(const QList<QPointF> &spots);
 
     QPointer<QGraphicsView> m_view;
     Clock m_clock;
     Qt::MouseButtons held = Qt::NoButton;
     QString m_failure;
     int m_groupCommands = 0;
+    // The group being worked on, and its spots, which robots making way for
+    // others keep clear of.
+    QPointer<GoalTarget> m_group;
+    bool m_working = false;
+    QList<QPointF> m_spots;
+    // How deep robots making way for others are nested.
+    int m_depth = 0;
 };
 
 #endif
