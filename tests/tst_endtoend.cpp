@@ -531,7 +531,7 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy()
     if (!participant.failure.isEmpty()) {
         // Where the participant got stuck, for whoever reads the failure.
         const QStringList lines = participant.shownLog.split(QLatin1Char('\n'));
-        qWarning("%s", qPrintable(lines.mid(qMax(0, int(lines.size()) - 400)).join('\n')));
+        qWarning("%s", qPrintable(lines.mid(qMax(0, int(lines.size()) - 60)).join('\n')));
     }
     QVERIFY2(participant.failure.isEmpty(), qPrintable(participant.failure));
     QCOMPARE(answerer.pending(), 0);
