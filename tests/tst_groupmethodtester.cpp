@@ -35,6 +35,7 @@ private slots:
     void constructionBuildsTheArenaThenItsFirstThreeGroups();
     void viewShowsTheWholeArena();
     void counterShowsTheLatestCount();
+    void counterTextsFitTheirLabels();
     void completionIsLoggedOnceAndClosesTheWindow();
     void closedWindowLeavesTheArenaStill_data();
     void closedWindowLeavesTheArenaStill();
@@ -74,9 +75,11 @@ void TestGroupMethodTester::formIsLaidOutAsDesigned()
     auto *number = window.findChild<QLabel *>("eventsLeftNumber");
     QVERIFY(view && label && number);
     QCOMPARE(view->geometry(), QRect(0, 0, 581, 581));
-    QCOMPARE(label->geometry(), QRect(460, 590, 65, 16));
+    // The caption ends where it was designed to and grows to the left, so
+    // that larger fonts than the designer's fit it.
+    QCOMPARE(label->geometry(), QRect(400, 590, 125, 20));
     QCOMPARE(label->text(), QStringLiteral("Targets Left: "));
-    QCOMPARE(number->geometry(), QRect(530, 590, 46, 14));
+    QCOMPARE(number->geometry(), QRect(530, 590, 46, 20));
 }
 
 void TestGroupMethodTester::constructionBuildsTheArenaThenItsFirstThreeGroups()
@@ -142,6 +145,35 @@ void TestGroupMethodTester::counterShowsTheLatestCount()
         emit window.arena()->targetsLeft(count);
         QCOMPARE(number->text(), QString::number(count));
     }
+}
+
+// The counter's caption and figure are read at the platform's own font, not
+// the one the window was first drawn for: neither may be cut off, and the
+// figure stands right after the caption.
+void TestGroupMethodTester::counterTextsFitTheirLabels()
+{
+    GroupMethodTester window(log.get(), "simple.png", 1, 1);
+    auto *label = window.findChild<QLabel *>("eventsLeftLabel");
+    auto *number = window.findChild<QLabel *>("eventsLeftNumber");
+    emit window.arena()->targetsLeft(10);
+    for (QLabel *shown : {label, number}) {
+        const QSize needed = shown->sizeHint();
+        QVERIFY2(needed.width() <= shown->width() && needed.height() <= shown->height(),
+                 qPrintable(QStringLiteral("%1 needs %2 x %3, has %4 x %5")
+                                .arg(shown->objectName())
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(shown->width())
+                                .arg(shown->height())));
+        QVERIFY(window.rect().contains(shown->geometry()));
+    }
+    QVERIFY(!label->geometry().intersects(number->geometry()));
+    QVERIFY(!label->geometry().intersects(window.findChild<QWidget *>("arenaView")->geometry()));
+    // Where the caption's text ends, the figure begins.
+    const int captionEnd = label->alignment() & Qt::AlignRight
+                               ? label->geometry().right()
+                               : label->geometry().left() + label->sizeHint().width();
+    QVERIFY(number->geometry().left() - captionEnd <= 10);
 }
 
 void TestGroupMethodTester::completionIsLoggedOnceAndClosesTheWindow()

@@ -1,0 +1,632 @@
+// Guards the whole study as a participant goes through it: every window of a
+// real run answered with clicks, every arena played with the mouse, and the
+// log stored by the real study server exactly as the program showed it.
+#include "app/mylogger.h"
+#include "app/studylogreader.h"
+#include "app/studyrandom.h"
+#include "app/studyrun.h"
+#include "app/uninstallerlauncher.h"
+#include "arena/arenarobot.h"
+#include "arena/arenascene.h"
+#include "forms/groupmethodtester.h"
+#include "support/modalanswerer.h"
+#include "support/scriptedparticipant.h"
+#include "support/stdoutcapture.h"
+#include "support/studyserver.h"
+#include "tutorial/tutorialdialog.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace {
+
+using Clock = ScriptedParticipant::Clock;
+using Event = StudyLogReader::Event;
+
+class RecordingLauncher : public UninstallerLauncher
+{
+public:
+    void launch(const QString &commandLine) override { commands << commandLine; }
+    QStringList commands;
+};
+
+// What one arena of a log amounts to, input aside.
+struct ArenaOutline
+{
+    int robots = 0;
+    QList<int> eventsLeft; // of each counted group created, in order
+    int achieved = 0;
+    bool commanded = false;      // some robot was sent somewhere
+    bool groupCommanded = false; // some group went with one command
+};
+
+QString describe(const ArenaOutline &arena)
+{
+    QStringList parts{QStringLiteral("robots %1").arg(arena.robots)};
+    if (!arena.eventsLeft.isEmpty()) {
+        QStringList left;
+        for (int count : arena.eventsLeft)
+            left << QString::number(count);
+        parts << QStringLiteral("groups left %1").arg(left.join(QLatin1Char(' ')));
+    }
+    if (arena.achieved)
+        parts << QStringLiteral("achieved %1").arg(arena.achieved);
+    if (arena.commanded)
+        parts << QStringLiteral("commanded");
+    return parts.join(QStringLiteral(", "));
+}
+
+QStringList describe(const QList<ArenaOutline> &arenas)
+{
+    QStringList outline;
+    for (const ArenaOutline &arena : arenas)
+        outline << describe(arena);
+    return outline;
+}
+
+// The arenas of a stretch of the log, each from its start line on. Fails on
+// any line that does not belong to an arena, on a robot out of turn, on an
+// achieved group that the arena never created or already reported, and on
+// more groups on the map at once than allowed.
+QList<ArenaOutline> outlineArenas(const QList<Event> &events, int mostOnMap, QString *problem)
+{
+    QList<ArenaOutline> arenas;
+    QList<QPointF> open; // anchors of the current arena's groups on the map
+    for (const Event &event : events) {
+        if (event.kind == StudyLogReader::ArenaStarted) {
+            arenas << ArenaOutline();
+            open.clear();
+            continue;
+        }
+        if (arenas.isEmpty()) {
+            *problem =
+                QStringLiteral("line %1 before any arena: %2").arg(event.line).arg(event.text);
+            return {};
+        }
+        ArenaOutline &arena = arenas.last();
+        switch (event.kind) {
+        case StudyLogReader::RobotCreated:
+            if (event.robots != QStringList{QString::number(arena.robots)}) {
+                *problem =
+                    QStringLiteral("line %1 out of turn: %2").arg(event.line).arg(event.text);
+                return {};
+            }
+            ++arena.robots;
+            break;
+        case StudyLogReader::TargetGroupCreated:
+            arena.eventsLeft << event.value;
+            open << event.points.first();
+            if (open.size() > mostOnMap) {
+                *problem = QStringLiteral("line %1: %2 groups on the map")
+                               .arg(event.line)
+                               .arg(open.size());
+                return {};
+            }
+            break;
+        case StudyLogReader::TargetGroupAchieved:
+            if (!open.removeOne(event.position)) {
+                *problem = QStringLiteral("line %1 achieves a group not on the map: %2")
+                               .arg(event.line)
+                               .arg(event.text);
+                return {};
+            }
+            ++arena.achieved;
+            break;
+        case StudyLogReader::RobotMoveCommand:
+            arena.commanded = true;
+            break;
+        case StudyLogReader::GroupMoveCommand:
+            arena.commanded = arena.groupCommanded = true;
+            break;
+        case StudyLogReader::LeftMouseDown:
+        case StudyLogReader::RightMouseDown:
+        case StudyLogReader::LeftMouseRelease:
+        case StudyLogReader::SelectionChanged:
+            break;
+        default:
+            *problem =
+                QStringLiteral("line %1 inside an arena: %2").arg(event.line).arg(event.text);
+            return {};
+        }
+    }
+    return arenas;
+}
+
+// The point a click on a radio button aims at: its round indicator, the one
+// part of a button without a label that takes the click.
+QPoint indicatorOf(QRadioButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    return button->style()
+        ->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button)
+        .center();
+}
+
+// One participant going through the study from consent to the closing
+// message with the mouse alone, keeping what the windows showed. Pictures go
+// to the given directory: of every window as it was seen when asked for, and
+// always of the window where the participant got stuck.
+class Participant
+{
+public:
+    Participant(Clock clock, const QList<int> &answers, const QString &pictureDir, bool everyWindow)
+        : clock(clock), answers(answers), pictureDir(pictureDir), everyWindow(everyWindow)
+    {
+        QDir(pictureDir).removeRecursively();
+    }
+
+    void expectAll(ModalAnswerer &answerer, StudyRun &run)
+    {
+        answerer.expect(QStringLiteral("ConsentForm"), [this](QWidget *w) { consent(w); });
+        answerer.expect(QStringLiteral("TutorialDialog"), [this](QWidget *w) { tutorial(w); });
+        answerer.expect(QStringLiteral("GroupMethodTester"), [this](QWidget *w) { test(w); });
+        answerer.expect(QStringLiteral("SurveyForm"), [this](QWidget *w) { survey(w); });
+        answerer.expect(QStringLiteral("LogDataSubmissionForm"),
+                        [this, &run](QWidget *w) { upload(w, run); });
+        answerer.expect(QStringLiteral("QMessageBox"), [this](QWidget *w) { closing(w); });
+    }
+
+    QString failure;
+    QString shownLog;
+    QString logFile;
+    bool logFileWasThere = false;
+    QStringList timings;
+
+private:
+    bool fail(QWidget *window, const QString &why)
+    {
+        if (failure.isEmpty()) {
+            failure = why;
+            save(window, QStringLiteral("stuck"));
+        }
+        // The rest of the run is only clicked through, so that it ends.
+        window->close();
+        return false;
+    }
+
+    void save(QWidget *window, const QString &name)
+    {
+        QDir().mkpath(pictureDir);
+        window->grab().save(QDir(pictureDir).filePath(name + QStringLiteral(".png")));
+    }
+
+    void picture(QWidget *window, const QString &name)
+    {
+        if (everyWindow)
+            save(window, name);
+    }
+
+    void lap(const char *window)
+    {
+        timings << QStringLiteral("%1 %2 ms").arg(QLatin1String(window)).arg(watch.restart());
+    }
+
+    // Waits as the participant would for something the arena does on its
+    // next ticks.
+    static bool waitFor(ScriptedParticipant &participant, const std::function<bool()> &done)
+    {
+        for (int waited = 0; waited < 3000 && !done(); waited += ArenaScene::TickInterval)
+            participant.wait(ArenaScene::TickInterval);
+        return done();
+    }
+
+    void consent(QWidget *window)
+    {
+        watch.start();
+        picture(window, QStringLiteral("consent"));
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("YesIncludeButton")),
+                          Qt::LeftButton);
+        lap("consent");
+    }
+
+    bool next(TutorialDialog *dialog, int expectedStep)
+    {
+        auto *button = dialog->findChild<QPushButton *>(QStringLiteral("pushButton"));
+        if (!button->isEnabled())
+            return fail(
+                dialog,
+                QStringLiteral("tutorial step %1: the button is disabled").arg(dialog->step()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (expectedStep > 6)
+            return dialog->isHidden() ||
+                   fail(dialog, QStringLiteral("the last click left the tutorial open"));
+        if (dialog->step() != expectedStep)
+            return fail(dialog, QStringLiteral("the click went to step %1, not %2")
+                                    .arg(dialog->step())
+                                    .arg(expectedStep));
+        return true;
+    }
+
+    QGraphicsView *pageView(TutorialDialog *dialog, const char *name)
+    {
+        return dialog->currentPage()->findChild<QGraphicsView *>(QLatin1String(name));
+    }
+
+    bool completeTasks(TutorialDialog *dialog, const QString &name)
+    {
+        auto *button = dialog->findChild<QPushButton *>(QStringLiteral("pushButton"));
+        ScriptedParticipant participant(pageView(dialog, "agentView"), clock);
+        picture(dialog, name);
+        if (button->isEnabled())
+            return fail(dialog, name + QStringLiteral(": the button is enabled before the tasks"));
+        if (!participant.achieveAll())
+            return fail(dialog, name + QStringLiteral(": ") + participant.failure());
+        if (!waitFor(participant, [button] { return button->isEnabled(); }))
+            return fail(dialog, name + QStringLiteral(": the tasks are done, the button is not"));
+        picture(dialog, name + QStringLiteral("-done"));
+        return true;
+    }
+
+    void tutorial(QWidget *window)
+    {
+        auto *dialog = qobject_cast<TutorialDialog *>(window);
+        picture(dialog, QStringLiteral("tutorial-1-introduction"));
+        if (!next(dialog, 2))
+            return;
+
+        {
+            ScriptedParticipant participant(pageView(dialog, "oneAgentView"), clock);
+            ArenaRobot *agent = participant.arena()->robots().first();
+            const QPointF there = participant.landingPoint(QPointF(700, -500));
+            if (!participant.send(agent, there) || !participant.waitUntilStopped())
+                return void(
+                    fail(dialog, QStringLiteral("moving agents: ") + participant.failure()));
+            if (agent->pos() != there)
+                return void(
+                    fail(dialog, QStringLiteral("moving agents: the agent did not arrive")));
+            picture(dialog, QStringLiteral("tutorial-2-moving-agents"));
+        }
+        if (!next(dialog, 3) ||
+            !completeTasks(dialog, QStringLiteral("tutorial-3-completing-tasks")) ||
+            !next(dialog, 4))
+            return;
+
+        {
+            ScriptedParticipant participant(pageView(dialog, "agentView"), clock);
+            const QList<ArenaRobot *> agents = participant.arena()->robots();
+            if (!participant.selectOnly(agents))
+                return void(
+                    fail(dialog, QStringLiteral("multiple agents: ") + participant.failure()));
+            participant.command(participant.landingPoint(QPointF(-600, 700)));
+            if (!participant.waitUntilStopped() || !participant.deselect())
+                return void(
+                    fail(dialog, QStringLiteral("multiple agents: ") + participant.failure()));
+            picture(dialog, QStringLiteral("tutorial-4-moving-multiple-agents"));
+        }
+        if (!next(dialog, 5) ||
+            !completeTasks(dialog, QStringLiteral("tutorial-5-completing-complex-tasks")) ||
+            !next(dialog, 6))
+            return;
+
+        {
+            ScriptedParticipant participant(pageView(dialog, "agentView"), clock);
+            picture(dialog, QStringLiteral("tutorial-6-practice"));
+            if (!participant.achieve(participant.arena()->targets().first()))
+                return void(fail(dialog, QStringLiteral("practice: ") + participant.failure()));
+            // The replacement appears on the tick that removes the group.
+            picture(dialog, QStringLiteral("tutorial-6-practice-one-done"));
+        }
+        auto *button = dialog->findChild<QPushButton *>(QStringLiteral("pushButton"));
+        if (button->text() != QLatin1String("Start the Test >"))
+            return void(
+                fail(dialog, QStringLiteral("practice: the button reads ") + button->text()));
+        next(dialog, 7);
+        lap("tutorial");
+    }
+
+    void test(QWidget *window)
+    {
+        auto *tester = qobject_cast<GroupMethodTester *>(window);
+        if (!failure.isEmpty())
+            return void(tester->close());
+        auto *counter = tester->findChild<QLabel *>(QStringLiteral("eventsLeftNumber"));
+        picture(tester, QStringLiteral("test-start"));
+        if (counter->text() != QLatin1String("8"))
+            return void(
+                fail(tester, QStringLiteral("the test starts with %1 left").arg(counter->text())));
+        ScriptedParticipant participant(
+            tester->findChild<QGraphicsView *>(QStringLiteral("arenaView")), clock);
+        // All but the last group, for a picture of the test nearly done.
+        if (!participant.achieveAll(9))
+            return void(fail(tester, QStringLiteral("test: ") + participant.failure()));
+        picture(tester, QStringLiteral("test-last-group"));
+        if (!participant.achieveAll())
+            return void(fail(tester, QStringLiteral("test: ") + participant.failure()));
+        if (!waitFor(participant, [tester] { return tester->isHidden(); }))
+            return void(fail(tester, QStringLiteral("test: all done, the window stays")));
+        lap("test");
+    }
+
+    void survey(QWidget *window)
+    {
+        auto *button = window->findChild<QPushButton *>(QStringLiteral("pushButton"));
+        picture(window, QStringLiteral("survey-0-introduction"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        for (int question = 1; question <= answers.size(); ++question) {
+            if (window->isHidden())
+                return void(fail(
+                    window, QStringLiteral("the survey closed before question %1").arg(question)));
+            auto *choice = window->findChild<QRadioButton *>(
+                QStringLiteral("Choice%1").arg(answers[question - 1]));
+            QTest::mouseClick(choice, Qt::LeftButton, Qt::NoModifier, indicatorOf(choice));
+            if (!choice->isChecked())
+                return void(fail(window, QStringLiteral("question %1: the click on %2 missed")
+                                             .arg(question)
+                                             .arg(choice->objectName())));
+            picture(window, QStringLiteral("survey-%1").arg(question));
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        if (!window->isHidden())
+            fail(window, QStringLiteral("the survey stays open after its last answer"));
+        lap("survey");
+    }
+
+    void upload(QWidget *window, StudyRun &run)
+    {
+        shownLog = window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
+        logFile = run.log()->fileName();
+        logFileWasThere = QFile::exists(logFile);
+        picture(window, QStringLiteral("upload"));
+        if (!failure.isEmpty()) {
+            QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton")),
+                              Qt::LeftButton);
+            return;
+        }
+        auto *submit = window->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
+        QTest::mouseClick(submit, Qt::LeftButton);
+        if (!QTest::qWaitFor([window] { return window->isHidden(); }, 20000))
+            return void(
+                fail(window, QStringLiteral("the upload did not finish: ") + submit->text()));
+        lap("upload");
+    }
+
+    void closing(QWidget *window)
+    {
+        picture(window, QStringLiteral("closing"));
+        ModalAnswerer::clickMessageBoxButton(QMessageBox::No)(window);
+    }
+
+    Clock clock;
+    QList<int> answers;
+    QString pictureDir;
+    bool everyWindow;
+    QElapsedTimer watch;
+};
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void participantGoesThroughTheWholeStudy_data();
+    void participantGoesThroughTheWholeStudy();
+
+private:
+    QTemporaryDir tempDir;
+    StudyServer server;
+    // Keeps the selection's diagnostic lines out of the test's output.
+    std::unique_ptr<StdoutCapture> quiet;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    QVERIFY(tempDir.isValid());
+    // The run's log file goes here, so its removal can be seen.
+    qputenv("TMPDIR", tempDir.path().toLocal8Bit());
+    QVERIFY2(server.start(), qPrintable(server.output()));
+}
+
+void TestEndToEnd::init()
+{
+    quiet = std::make_unique<StdoutCapture>(StdoutCapture::selectionDiagnostics());
+}
+
+void TestEndToEnd::cleanup()
+{
+    quiet.reset();
+}
+
+void TestEndToEnd::participantGoesThroughTheWholeStudy_data()
+{
+    QTest::addColumn<QTime>("timeOfDay");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<int>("selectionMethod");
+    QTest::addColumn<int>("movementMethod");
+    QTest::addColumn<bool>("realTimers");
+    QTest::addColumn<bool>("pictures"); // of every window, for review
+
+    // Times of day whose seeds draw each map and pair of methods.
+    const struct
+    {
+        QTime timeOfDay;
+        const char *map;
+        int selection;
+        int movement;
+        bool realTimers;
+        bool pictures;
+    } rows[] = {
+        {QTime(8, 12, 31, 415), "simple.png", 1, 1, true, true},
+        {QTime(9, 26, 56, 472), "simple.png", 1, 2, false, false},
+        {QTime(10, 41, 21, 762), "simple.png", 2, 1, false, false},
+        {QTime(11, 3, 38, 463), "simple.png", 2, 2, false, false},
+        {QTime(12, 33, 8, 327), "cavesq.png", 1, 1, false, false},
+        {QTime(13, 50, 33, 974), "cavesq.png", 1, 2, false, false},
+        {QTime(14, 19, 11, 697), "cavesq.png", 2, 1, false, false},
+        {QTime(15, 46, 39, 938), "cavesq.png", 2, 2, false, false},
+        {QTime(16, 7, 55, 527), "rooms.png", 1, 1, false, false},
+        {QTime(17, 20, 10, 374), "rooms.png", 1, 2, false, false},
+        {QTime(18, 44, 59, 235), "rooms.png", 2, 1, false, false},
+        {QTime(19, 8, 22, 601), "rooms.png", 2, 2, false, true},
+    };
+    for (const auto &row : rows)
+        QTest::addRow("%s, selection %d, movement %d%s", row.map, row.selection, row.movement,
+                      row.realTimers ? ", real timers" : "")
+            << row.timeOfDay << QString::fromLatin1(row.map) << row.selection << row.movement
+            << row.realTimers << row.pictures;
+}
+
+void TestEndToEnd::participantGoesThroughTheWholeStudy()
+{
+    QFETCH(QTime, timeOfDay);
+    QFETCH(QString, map);
+    QFETCH(int, selectionMethod);
+    QFETCH(int, movementMethod);
+    QFETCH(bool, realTimers);
+    QFETCH(bool, pictures);
+
+    // The row's time of day draws the row's conditions.
+    StudyRandom::seed(quint32(QTime(0, 0).msecsTo(timeOfDay)));
+    const StudyRun::Conditions drawn = StudyRun::drawConditions();
+    QCOMPARE(drawn.mapName, map);
+    QCOMPARE(drawn.selectionMethod, selectionMethod);
+    QCOMPARE(drawn.movementMethod, movementMethod);
+
+    // Answers that differ from row to row and question to question.
+    QList<int> answers;
+    const int row = QTime(0, 0).secsTo(timeOfDay) / 3600;
+    for (int question = 1; question <= 5; ++question)
+        answers << (row * 3 + question * 2) % 7 + 1;
+
+    bool ok = false;
+    const qsizetype storedBefore = server.storedLogs(&ok).size();
+    QVERIFY(ok);
+
+    StudyRun run;
+    RecordingLauncher launcher;
+    run.setUninstallerLauncher(&launcher);
+    run.setClock([timeOfDay] { return timeOfDay; });
+    run.setUploadUrl(server.uploadUrl());
+    const QString pictureDir = QStringLiteral("%1/%2-selection%3-movement%4%5")
+                                   .arg(QStringLiteral(VELTRANO_RENDER_DIR), map.section('.', 0, 0))
+                                   .arg(selectionMethod)
+                                   .arg(movementMethod)
+                                   .arg(realTimers ? QStringLiteral("-real") : QString());
+    Participant participant(realTimers ? Clock::Real : Clock::Stepped, answers, pictureDir,
+                            pictures);
+    ModalAnswerer answerer;
+    participant.expectAll(answerer, run);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(run.exec(), 0);
+    qInfo("%lld ms: %s", clock.elapsed(),
+          qPrintable(participant.timings.join(QStringLiteral(", "))));
+    if (!participant.failure.isEmpty()) {
+        // Where the participant got stuck, for whoever reads the failure.
+        const QStringList lines = participant.shownLog.split(QLatin1Char('\n'));
+        qWarning("%s", qPrintable(lines.mid(qMax(0, int(lines.size()) - 60)).join('\n')));
+    }
+    QVERIFY2(participant.failure.isEmpty(), qPrintable(participant.failure));
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(launcher.commands.isEmpty());
+
+    // The server holds what the participant saw, byte for byte.
+    const QList<StudyServer::StoredLog> stored = server.storedLogs(&ok);
+    QVERIFY(ok);
+    QCOMPARE(stored.size(), storedBefore + 1);
+    QCOMPARE(stored.last().text, participant.shownLog.toUtf8());
+    // Safe on the server, the log leaves the participant's computer.
+    QVERIFY(participant.logFileWasThere);
+    QVERIFY(!QFile::exists(participant.logFile));
+    QVERIFY(
+        QDir(tempDir.path()).entryList({QStringLiteral("veltrano-log-*")}, QDir::Files).isEmpty());
+
+    const StudyLogReader reader = StudyLogReader::read(participant.shownLog);
+    for (const StudyLogReader::Problem &problem : reader.problems())
+        qWarning("line %d: %s (%s)", problem.line, qPrintable(problem.text),
+                 qPrintable(problem.reason));
+    QVERIFY(reader.isClean());
+    QCOMPARE(reader.startTime(), timeOfDay);
+    const QList<Event> events = reader.events();
+    // Times count from the log's start, within the run.
+    QVERIFY(events.last().milliseconds <= clock.elapsed());
+    for (qsizetype i = 1; i < events.size(); ++i)
+        QVERIFY2(events[i].milliseconds >= events[i - 1].milliseconds,
+                 qPrintable(QStringLiteral("line %1 goes back in time").arg(events[i].line)));
+
+    // The run in its order: conditions, tutorial, test, survey.
+    QStringList texts;
+    for (const Event &event : events)
+        texts << event.text;
+    QCOMPARE(texts.mid(0, 3),
+             (QStringList{"Chose map type " + map,
+                          QString("Chose movement method %1").arg(movementMethod),
+                          QString("Chose selection method %1").arg(selectionMethod)}));
+    const qsizetype tutorialEnd = texts.indexOf(QStringLiteral("Tutorial is concluded."));
+    const qsizetype testEnd = texts.indexOf(QStringLiteral("Test is concluded."));
+    QVERIFY(tutorialEnd > 3 && testEnd > tutorialEnd);
+    QCOMPARE(texts.count(QStringLiteral("Tutorial is concluded.")), 1);
+    QCOMPARE(texts.count(QStringLiteral("Test is concluded.")), 1);
+
+    QString problem;
+    const QList<ArenaOutline> tutorial = outlineArenas(events.mid(3, tutorialEnd - 3), 4, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Intro pictures, moving, simple tasks, multiple agents, four task
+    // pictures, complex tasks, practice.
+    QCOMPARE(describe(tutorial),
+             (QStringList{
+                 "robots 1",
+                 "robots 4",
+                 "robots 0",
+                 "robots 1, commanded",
+                 "robots 1, groups left 2 1 0, achieved 3, commanded",
+                 "robots 4, commanded",
+                 "robots 0",
+                 "robots 0",
+                 "robots 0",
+                 "robots 0",
+                 "robots 4, groups left 3 2 1 0, achieved 4, commanded",
+                 "robots 4, groups left 99999 99998 99997 99996 99995, achieved 1, commanded",
+             }));
+    QVERIFY(tutorial[5].groupCommanded);
+
+    // The test: its arena set up before the window shows, then ten groups,
+    // three at a time, and the window closing on the last.
+    const QStringList testTexts = texts.mid(tutorialEnd + 1, testEnd - tutorialEnd - 1);
+    QVERIFY(testTexts.size() > 9);
+    QCOMPARE(testTexts.mid(0, 5),
+             (QStringList{"ArenaScene Started", "Created Robot Name 0", "Created Robot Name 1",
+                          "Created Robot Name 2", "Created Robot Name 3"}));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(testTexts[5 + i].endsWith(QString(" %1 events left").arg(9 - i)),
+                 qPrintable(testTexts[5 + i]));
+    QCOMPARE(testTexts[8], QStringLiteral("ArenaScene Setup, execing sim.."));
+    QCOMPARE(testTexts.last(),
+             QStringLiteral("Arena complete, Group Method Tester window closing."));
+    QCOMPARE(texts.count(testTexts.last()), 1);
+    QList<Event> testEvents = events.mid(tutorialEnd + 1, testTexts.size() - 1);
+    testEvents.removeAt(8);
+    const QList<ArenaOutline> test = outlineArenas(testEvents, 3, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(describe(test),
+             QStringList{"robots 4, groups left 9 8 7 6 5 4 3 2 1 0, achieved 10, commanded"});
+    QCOMPARE(testEvents.last().kind, StudyLogReader::TargetGroupAchieved);
+
+    // The survey's six answers as clicked, and nothing after the survey.
+    QStringList survey{"Survey: Question 0 answer: 0"};
+    for (int question = 1; question <= 5; ++question)
+        survey
+            << QString("Survey: Question %1 answer: %2").arg(question).arg(answers[question - 1]);
+    survey << "Survey is concluded.";
+    QCOMPARE(texts.mid(testEnd + 1), survey);
+}
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
