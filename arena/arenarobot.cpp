@@ -47,21 +47,17 @@ void ArenaRobot::clearGroup()
 
 void ArenaRobot::setClockRunning(bool running)
 {
-    if (running == isClockRunning())
-        return;
-    if (running) {
-        // A coarse timer may fire up to 5% late on every tick, which would
-        // slow every robot below its nominal speed.
-        timerId = startTimer(TickInterval, Qt::PreciseTimer);
-    } else {
-        killTimer(timerId);
-        timerId = 0;
-    }
+    // A coarse timer may fire up to 5% late on every tick, which would slow
+    // every robot below its nominal speed.
+    if (!running)
+        clock.stop();
+    else if (!clock.isActive())
+        clock.start(TickInterval, Qt::PreciseTimer, this);
 }
 
 void ArenaRobot::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == timerId)
+    if (event->timerId() == clock.timerId())
         moveStep();
     else
         QObject::timerEvent(event);

@@ -1,6 +1,7 @@
 #ifndef ARENAROBOT_H
 #define ARENAROBOT_H
 
+#include <QBasicTimer>
 #include <QColor>
 #include <QGraphicsItem>
 #include <QList>
@@ -41,7 +42,7 @@ public:
     void moveStep();
     // Starts or stops the robot's own 50 ms timer.
     void setClockRunning(bool running);
-    bool isClockRunning() const { return timerId != 0; }
+    bool isClockRunning() const { return clock.isActive(); }
 
     // Whether the robot, standing where it is, overlaps a wall or another robot.
     bool isBlocked() const;
@@ -64,7 +65,7 @@ private:
     QColor m_color;
     QString m_name;
     QList<ArenaRobot *> m_group;
-    int timerId = 0;
+    QBasicTimer clock;
 };
 
 #endif

@@ -23,7 +23,7 @@ ArenaScene::ArenaScene(MyLogger *log, double size, const QString &mapName, int s
 {
     m_log->logEvent(QStringLiteral("ArenaScene Started"));
     setSceneRect(-0.5 * size, -0.5 * size, size, size);
-    timerId = startTimer(TickInterval);
+    tickTimer.start(TickInterval, this);
     if (!mapName.isNull()) {
         m_mapItem = new ArenaMapItem(mapName, size);
         addItem(m_mapItem);
@@ -165,7 +165,7 @@ void ArenaScene::tick()
 
 void ArenaScene::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == timerId)
+    if (event->timerId() == tickTimer.timerId())
         tick();
     else
         QGraphicsScene::timerEvent(event);
@@ -176,12 +176,10 @@ void ArenaScene::setManualClock(bool manual)
     if (manual == manualClock)
         return;
     manualClock = manual;
-    if (manual) {
-        killTimer(timerId);
-        timerId = 0;
-    } else {
-        timerId = startTimer(TickInterval);
-    }
+    if (manual)
+        tickTimer.stop();
+    else
+        tickTimer.start(TickInterval, this);
     for (ArenaRobot *robot : std::as_const(m_robots))
         robot->setClockRunning(!manual);
     for (GoalTarget *anchor : std::as_const(m_targets)) {

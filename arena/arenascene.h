@@ -1,6 +1,7 @@
 #ifndef ARENASCENE_H
 #define ARENASCENE_H
 
+#include <QBasicTimer>
 #include <QGraphicsScene>
 #include <QList>
 #include <QPointF>
@@ -119,7 +120,7 @@ private:
     QPointF bandAnchor;
     MyLogger *m_log;
 
-    int timerId = 0;
+    QBasicTimer tickTimer;
     bool manualClock = false;
     qint64 manualElapsed = 0;
 };

@@ -44,19 +44,15 @@ void GoalTarget::addLinkedTarget(GoalTarget *target)
 
 void GoalTarget::setClockRunning(bool running)
 {
-    if (running == isClockRunning())
-        return;
-    if (running) {
-        timerId = startTimer(CheckInterval);
-    } else {
-        killTimer(timerId);
-        timerId = 0;
-    }
+    if (!running)
+        clock.stop();
+    else if (!clock.isActive())
+        clock.start(CheckInterval, this);
 }
 
 void GoalTarget::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == timerId)
+    if (event->timerId() == clock.timerId())
         check();
     else
         QObject::timerEvent(event);

@@ -1,6 +1,7 @@
 #ifndef GOALTARGET_H
 #define GOALTARGET_H
 
+#include <QBasicTimer>
 #include <QGraphicsItem>
 #include <QList>
 #include <QObject>
@@ -39,7 +40,7 @@ public:
     // arena stepped by hand calls it instead (see ArenaScene::setManualClock).
     void check();
     void setClockRunning(bool running);
-    bool isClockRunning() const { return timerId != 0; }
+    bool isClockRunning() const { return clock.isActive(); }
 
     // Whether a disc overlaps the triangle, both in this item's coordinates
     // (the triangle centred on the origin).
@@ -61,7 +62,7 @@ private:
     bool m_occupied = false;
     bool m_achieved = false;
     QList<GoalTarget *> m_linkedTargets;
-    int timerId = 0;
+    QBasicTimer clock;
 };
 
 #endif
