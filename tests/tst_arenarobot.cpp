@@ -3,14 +3,11 @@
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/groupplanner.h"
-#include "support/logevents.h"
+#include "support/arenafixture.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 using Points = QList<QPointF>;
 
@@ -40,31 +37,17 @@ private slots:
     void paintingShowsTheSelectionRingAndTheHeadingLine();
 
 private:
-    ArenaScene *makeArena(const QString &mapName = QString());
-
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<MyLogger> log;
-    std::unique_ptr<ArenaScene> arena;
+    ArenaFixture fixture;
 };
 
 void TestArenaRobot::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    log = std::make_unique<MyLogger>(dir->filePath("log.txt"));
+    fixture.init();
 }
 
 void TestArenaRobot::cleanup()
 {
-    arena.reset();
-    log.reset();
-    dir.reset();
-}
-
-ArenaScene *TestArenaRobot::makeArena(const QString &mapName)
-{
-    arena = std::make_unique<ArenaScene>(log.get(), 5000.0, mapName, 1, 1, 0);
-    arena->setManualClock(true);
-    return arena.get();
+    fixture.cleanup();
 }
 
 void TestArenaRobot::robotStepsTowardItsDestination_data()
@@ -93,7 +76,7 @@ void TestArenaRobot::robotStepsTowardItsDestination()
     QFETCH(QPointF, destination);
     QFETCH(Points, positions);
     QFETCH(QList<bool>, moving);
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addRobot("blue", int(start.x()), int(start.y()));
     ArenaRobot *robot = scene->robots().first();
     robot->setDestination(destination);
@@ -130,7 +113,7 @@ void TestArenaRobot::stepIntoAnotherRobotIsUndone()
     QFETCH(QPointF, otherDestination);
     QFETCH(QPointF, stop);
     QFETCH(int, ticks);
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addRobot("blue", 0, 0);
     scene->addRobot("red", int(otherStart.x()), int(otherStart.y()));
     ArenaRobot *robot = scene->robots()[0];
@@ -148,7 +131,7 @@ void TestArenaRobot::stepIntoAnotherRobotIsUndone()
 
 void TestArenaRobot::goalTargetsNeverBlock()
 {
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addTargetGroupAt(4, 400, 0);
     scene->addRobot("blue", 0, -250);
     ArenaRobot *robot = scene->robots().first();
@@ -160,7 +143,7 @@ void TestArenaRobot::goalTargetsNeverBlock()
 
 void TestArenaRobot::blockedRobotStopsItsGroupMatesForGood()
 {
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addRobot("blue", 0, 500);
     scene->addRobot("red", 0, 1000);
     scene->addRobot("green", 0, 0);
@@ -185,7 +168,7 @@ void TestArenaRobot::blockedRobotStopsItsGroupMatesForGood()
 
 void TestArenaRobot::robotCommandedAloneStillStopsItsFormerGroup()
 {
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addRobot("blue", 0, 0);
     scene->addRobot("red", 0, 500);
     scene->addRobot("yellow", 180, 0);
@@ -204,7 +187,7 @@ void TestArenaRobot::robotCommandedAloneStillStopsItsFormerGroup()
 
 void TestArenaRobot::blockedRobotLeavesItsDestinationStored()
 {
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addRobot("blue", 0, 0);
     scene->addRobot("red", 140, 0);
     ArenaRobot *robot = scene->robots().first();
@@ -247,7 +230,7 @@ void TestArenaRobot::stepIntoTheMapsWallsIsUndone()
     QFETCH(QPointF, destination);
     QFETCH(QPointF, stop);
     QFETCH(bool, moving);
-    ArenaScene *scene = makeArena(map);
+    ArenaScene *scene = fixture.makeArena(5000, map);
     scene->addRobot("blue", int(start.x()), int(start.y()));
     ArenaRobot *robot = scene->robots().first();
     robot->setDestination(destination);
@@ -271,7 +254,7 @@ void TestArenaRobot::robotsBlockEachOtherExactlyWhenTheirDiscsOverlap_data()
 void TestArenaRobot::robotsBlockEachOtherExactlyWhenTheirDiscsOverlap()
 {
     QFETCH(double, distance);
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addRobot("blue", 0, 0);
     scene->addRobot("red", 0, 0);
     ArenaRobot *moved = scene->robots()[1];
@@ -308,7 +291,7 @@ void TestArenaRobot::boundingRectTakesInTheHeadingLine()
 
 void TestArenaRobot::newDestinationReplacesTheOldOneWhileMoving()
 {
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addRobot("blue", 0, 0);
     ArenaRobot *robot = scene->robots().first();
     robot->setDestination(QPointF(1000, 0));
@@ -334,7 +317,7 @@ void TestArenaRobot::paintingShowsTheSelectionRingAndTheHeadingLine()
 {
     QFETCH(bool, selected);
     QFETCH(bool, moving);
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addRobot("blue", 0, 0);
     ArenaRobot *robot = scene->robots().first();
     robot->setSelected(selected);

@@ -9,14 +9,12 @@
 #include "arena/goaltarget.h"
 #include "arena/groupplanner.h"
 #include "arena/targetlayout.h"
+#include "support/arenafixture.h"
 #include "support/logevents.h"
 
 #include <QGraphicsPixmapItem>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 using Points = QList<QPointF>;
 
@@ -52,29 +50,22 @@ private slots:
 private:
     ArenaScene *makeArena(double size, const QString &mapName, int eventsLeft);
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<MyLogger> log;
-    std::unique_ptr<ArenaScene> arena;
+    ArenaFixture fixture;
 };
 
 void TestArenaScene::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    log = std::make_unique<MyLogger>(dir->filePath("log.txt"));
+    fixture.init();
 }
 
 void TestArenaScene::cleanup()
 {
-    arena.reset();
-    log.reset();
-    dir.reset();
+    fixture.cleanup();
 }
 
 ArenaScene *TestArenaScene::makeArena(double size, const QString &mapName, int eventsLeft)
 {
-    arena = std::make_unique<ArenaScene>(log.get(), size, mapName, 1, 1, eventsLeft);
-    arena->setManualClock(true);
-    return arena.get();
+    return fixture.makeArena(size, mapName, 1, 1, eventsLeft);
 }
 
 // The anchor's position as createTargetGroup draws it: two draws, then the
@@ -116,8 +107,8 @@ void TestArenaScene::constructionLogsFirstAndSpansTheSquareAroundTheOrigin_data(
 void TestArenaScene::constructionLogsFirstAndSpansTheSquareAroundTheOrigin()
 {
     QFETCH(double, size);
-    ArenaScene scene(log.get(), size, QString(), -1, -1, 0);
-    QCOMPARE(logEvents(*log), QStringList{"ArenaScene Started"});
+    ArenaScene scene(fixture.log(), size, QString(), -1, -1, 0);
+    QCOMPARE(logEvents(*fixture.log()), QStringList{"ArenaScene Started"});
     QCOMPARE(scene.sceneRect(), QRectF(-size / 2, -size / 2, size, size));
     QVERIFY(!scene.mapItem());
     QVERIFY(scene.items().isEmpty());
@@ -144,7 +135,7 @@ void TestArenaScene::robotsAreNamedCountedAndLoggedInCreationOrder()
     QCOMPARE(scene->addRobot("blue", 0, 400), 2);
     QCOMPARE(scene->addRobot("yellow", 150, 400), 3);
     QCOMPARE(scene->addRobot("red", 300, 400), 4);
-    QCOMPARE(logEvents(*log),
+    QCOMPARE(logEvents(*fixture.log()),
              (QStringList{"ArenaScene Started", "Created Robot Name 0", "Created Robot Name 1",
                           "Created Robot Name 2", "Created Robot Name 3"}));
     const QList<ArenaRobot *> robots = scene->robots();
@@ -193,7 +184,7 @@ void TestArenaScene::groupAtAGivenPointFollowsTheLayoutWithoutLoggingOrCounting(
     }
     QCOMPARE(places, linked);
     QCOMPARE(targetCount(scene), linked.size() + 1);
-    QCOMPARE(logEvents(*log), QStringList{"ArenaScene Started"});
+    QCOMPARE(logEvents(*fixture.log()), QStringList{"ArenaScene Started"});
     QCOMPARE(counts.size(), 0);
     QCOMPARE(scene->eventsLeft(), 3);
 }
@@ -227,7 +218,7 @@ void TestArenaScene::createdGroupIsLoggedAtItsDrawnAndShiftedPlace()
         StudyRandom::seed(seed);
         scene->createTargetGroup(2);
         QCOMPARE(scene->targets().last()->pos(), expected);
-        QCOMPARE(logEvents(*log).last(), createdLine(2, expected, scene->eventsLeft()));
+        QCOMPARE(logEvents(*fixture.log()).last(), createdLine(2, expected, scene->eventsLeft()));
     }
 }
 
@@ -245,7 +236,7 @@ void TestArenaScene::firstThreeGroupsOfTheTestCountTenNineEight()
     QCOMPARE(scene->eventsLeft(), 7);
     QCOMPARE(scene->targets().size(), 3);
     QCOMPARE(targetCount(scene), 1 + 3 + 4);
-    const QStringList events = logEvents(*log);
+    const QStringList events = logEvents(*fixture.log());
     QCOMPARE(events.size(), 4);
     QVERIFY(events[1].startsWith("New Target Group of order 1: "));
     QVERIFY(events[1].endsWith(") 9 events left"));
@@ -267,7 +258,7 @@ void TestArenaScene::noEventsLeftOnlyReportsTheCount()
     QCOMPARE(counts[0].first().toInt(), 0);
     QVERIFY(scene->targets().isEmpty());
     QCOMPARE(targetCount(scene), 0);
-    QCOMPARE(logEvents(*log), QStringList{"ArenaScene Started"});
+    QCOMPARE(logEvents(*fixture.log()), QStringList{"ArenaScene Started"});
     QCOMPARE(StudyRandom::next(), nextDraw);
 }
 
@@ -300,7 +291,7 @@ void TestArenaScene::achievedGroupIsLoggedWithItsAnchorAndOrder()
     for (const GoalTarget *target : made->linkedTargets())
         scene->addRobot("red", qRound(target->x()), qRound(target->y()));
     scene->advanceClock(100);
-    QCOMPARE(logEvents(*log).last(), line);
+    QCOMPARE(logEvents(*fixture.log()).last(), line);
     QVERIFY(scene->targets().isEmpty());
     QCOMPARE(targetCount(scene), 0);
 }
@@ -324,9 +315,9 @@ void TestArenaScene::groupsAchievedInOneTickAreLoggedInTargetsOrderThenReplaced(
     const QPointF secondAnchor = drawnAnchor(5000);
     StudyRandom::seed(seed);
 
-    const qsizetype before = logEvents(*log).size();
+    const qsizetype before = logEvents(*fixture.log()).size();
     scene->advanceClock(100);
-    const QStringList events = logEvents(*log).mid(before);
+    const QStringList events = logEvents(*fixture.log()).mid(before);
     QCOMPARE(events, (QStringList{"Target with anchor at (1000, -1000) and order 1 achieved.",
                                   "Target with anchor at (-1000, 1000) and order 2 achieved.",
                                   createdLine(firstOrder, firstAnchor, 1),
@@ -415,7 +406,8 @@ void TestArenaScene::rejectedPlacementsLeaveNothingButTheirDraws()
     QCOMPARE(targetCount(scene), order);
     QCOMPARE(counts.size(), 1);
     QCOMPARE(scene->eventsLeft(), 4);
-    QCOMPARE(logEvents(*log), (QStringList{"ArenaScene Started", createdLine(order, expected, 4)}));
+    QCOMPARE(logEvents(*fixture.log()),
+             (QStringList{"ArenaScene Started", createdLine(order, expected, 4)}));
 }
 
 void TestArenaScene::manyRejectedPlacementsEndInTheOneFreeSpot()
@@ -441,13 +433,13 @@ void TestArenaScene::manyRejectedPlacementsEndInTheOneFreeSpot()
     QCOMPARE(scene->targets().size(), 1);
     QCOMPARE(scene->targets().first()->pos(), expected);
     QCOMPARE(targetCount(scene), 1);
-    QCOMPARE(logEvents(*log), (QStringList{"ArenaScene Started", createdLine(1, expected, 0)}));
+    QCOMPARE(logEvents(*fixture.log()),
+             (QStringList{"ArenaScene Started", createdLine(1, expected, 0)}));
 }
 
 void TestArenaScene::manualClockStopsEveryRealTimerAndStepsInFiftyMilliseconds()
 {
-    auto *scene = new ArenaScene(log.get(), 5000, QString(), 1, 1, 5);
-    arena.reset(scene);
+    ArenaScene *scene = fixture.adoptArena(new ArenaScene(fixture.log(), 5000, QString(), 1, 1, 5));
     scene->addRobot("blue", 0, 0);
     scene->addTargetGroupAt(2, 1000, 1000);
     QVERIFY(scene->robots().first()->isClockRunning());
@@ -483,15 +475,15 @@ void TestArenaScene::manualClockStopsEveryRealTimerAndStepsInFiftyMilliseconds()
 // stepping that the other tests use.
 void TestArenaScene::realTimersDriveAnArenaThatIsNotSteppedByHand()
 {
-    auto *scene = new ArenaScene(log.get(), 5000, QString(), 1, 1, 0);
-    arena.reset(scene);
+    ArenaScene *scene = fixture.adoptArena(new ArenaScene(fixture.log(), 5000, QString(), 1, 1, 0));
     scene->addTargetGroupAt(1, 400, 0);
     scene->addRobot("blue", 0, 0);
     QSignalSpy complete(scene, &ArenaScene::finalTargetComplete);
     scene->robots().first()->setDestination(QPointF(400, 0));
     QTRY_COMPARE_WITH_TIMEOUT(scene->robots().first()->pos(), QPointF(400, 0), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(scene->targets().isEmpty(), 5000);
-    QVERIFY(logEvents(*log).contains("Target with anchor at (400, 0) and order 1 achieved."));
+    QVERIFY(
+        logEvents(*fixture.log()).contains("Target with anchor at (400, 0) and order 1 achieved."));
     QTRY_VERIFY_WITH_TIMEOUT(complete.size() >= 2, 5000);
 }
 

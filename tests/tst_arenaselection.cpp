@@ -6,13 +6,13 @@
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
+#include "support/arenafixture.h"
 #include "support/logevents.h"
 #include "support/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
 
 #include <QGraphicsView>
 #include <QRubberBand>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -82,10 +82,8 @@ private:
 
     // Keeps the selection's diagnostic lines out of the test's output.
     std::unique_ptr<StdoutCapture> quiet;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<MyLogger> log;
+    ArenaFixture fixture;
     std::unique_ptr<QGraphicsView> view;
-    std::unique_ptr<ArenaScene> arena;
     std::unique_ptr<ScriptedParticipant> participant;
     qsizetype seen = 0;
 };
@@ -93,17 +91,15 @@ private:
 void TestArenaSelection::init()
 {
     quiet = std::make_unique<StdoutCapture>(StdoutCapture::selectionDiagnostics());
-    dir = std::make_unique<QTemporaryDir>();
-    log = std::make_unique<MyLogger>(dir->filePath("log.txt"));
+    fixture.init();
 }
 
 void TestArenaSelection::cleanup()
 {
     participant.reset();
-    arena.reset();
+    fixture.deleteArena();
     view.reset();
-    log.reset();
-    dir.reset();
+    fixture.cleanup();
     quiet.reset();
     seen = 0;
 }
@@ -111,9 +107,7 @@ void TestArenaSelection::cleanup()
 // The test window's arena and view: 5000 units in 581 pixels.
 void TestArenaSelection::makeArena(int selectionMethod, int movementMethod, const QString &map)
 {
-    arena =
-        std::make_unique<ArenaScene>(log.get(), 5000.0, map, selectionMethod, movementMethod, 0);
-    arena->setManualClock(true);
+    ArenaScene *arena = fixture.makeArena(5000.0, map, selectionMethod, movementMethod);
     const char *colours[] = {"green", "blue", "yellow", "red"};
     for (int i = 0; i < 4; ++i)
         arena->addRobot(colours[i], int(robotStarts[i].x()), int(robotStarts[i].y()));
@@ -128,7 +122,7 @@ void TestArenaSelection::makeArena(int selectionMethod, int movementMethod, cons
 
 ArenaRobot *TestArenaSelection::robot(const QString &name) const
 {
-    for (ArenaRobot *r : arena->robots())
+    for (ArenaRobot *r : fixture.arena()->robots())
         if (r->name() == name)
             return r;
     return nullptr;
@@ -137,7 +131,7 @@ ArenaRobot *TestArenaSelection::robot(const QString &name) const
 Names TestArenaSelection::selectedNames() const
 {
     Names names;
-    for (QGraphicsItem *item : arena->selectedItems())
+    for (QGraphicsItem *item : fixture.arena()->selectedItems())
         names << qgraphicsitem_cast<ArenaRobot *>(item)->name();
     names.sort();
     return names;
@@ -145,7 +139,7 @@ Names TestArenaSelection::selectedNames() const
 
 QStringList TestArenaSelection::newEvents()
 {
-    const QStringList all = logEvents(*log);
+    const QStringList all = logEvents(*fixture.log());
     const QStringList fresh = all.mid(seen);
     seen = all.size();
     return fresh;
@@ -156,7 +150,7 @@ QStringList TestArenaSelection::newEvents()
 QString TestArenaSelection::selectionLine() const
 {
     QString names;
-    const QList<QGraphicsItem *> selected = arena->selectedItems();
+    const QList<QGraphicsItem *> selected = fixture.arena()->selectedItems();
     for (QGraphicsItem *item : selected)
         names += qgraphicsitem_cast<ArenaRobot *>(item)->name() + ' ';
     return QString("New Robot Selection: {%1} Size: %2").arg(names).arg(selected.size());
@@ -255,8 +249,8 @@ void TestArenaSelection::clickWhereNoRobotStands()
     QFETCH(QStringList, diagnostics);
 
     makeArena(1, 1, map);
-    arena->addTargetGroupAt(1, -1000, -1000);
-    arena->addTargetGroupAt(1, robotStarts[3].x(), robotStarts[3].y());
+    fixture.arena()->addTargetGroupAt(1, -1000, -1000);
+    fixture.arena()->addTargetGroupAt(1, robotStarts[3].x(), robotStarts[3].y());
     if (selectFirst)
         participant->click(Qt::LeftButton, robot("1")->pos());
     newEvents();
@@ -301,8 +295,8 @@ void TestArenaSelection::dragSelectsExactlyTheTouchedRobotsAndLogsEachChange()
     const QPointF landing = participant->landingPoint(start);
     participant->press(Qt::LeftButton, start);
     QCOMPARE(bands().size(), 1);
-    QCOMPARE(arena->selectionBox(), bands().first());
-    QVERIFY(arena->selectionBox()->isVisible());
+    QCOMPARE(fixture.arena()->selectionBox(), bands().first());
+    QVERIFY(fixture.arena()->selectionBox()->isVisible());
 
     const QList<QPointF> moves = {{-220, 330}, {-140, 420}, {-40, 460}, {-90, 460}};
     const QList<Names> touched = {{}, {"0"}, {"0", "1"}, {"0"}};
@@ -314,7 +308,7 @@ void TestArenaSelection::dragSelectsExactlyTheTouchedRobotsAndLogsEachChange()
         if (touched[i] != before)
             lines << selectionLine();
         before = touched[i];
-        QVERIFY(spans(arena->selectionBox()->geometry(), participant->pixelOf(start),
+        QVERIFY(spans(fixture.arena()->selectionBox()->geometry(), participant->pixelOf(start),
                       participant->pixelOf(moves[i])));
     }
     participant->release(Qt::LeftButton, moves.last());
@@ -322,7 +316,7 @@ void TestArenaSelection::dragSelectsExactlyTheTouchedRobotsAndLogsEachChange()
     QCOMPARE(newEvents(), lines);
     QCOMPARE(lines.filter("New Robot Selection").size(), 3);
     QCOMPARE(selectedNames(), (Names{"0"}));
-    QVERIFY(arena->selectionBox() == nullptr);
+    QVERIFY(fixture.arena()->selectionBox() == nullptr);
     QVERIFY(bands().isEmpty());
 }
 
@@ -399,7 +393,7 @@ void TestArenaSelection::rightClickCommandsTheSelection()
     QCOMPARE(selectedNames(), selection);
     newEvents();
     QList<ArenaRobot *> order;
-    for (QGraphicsItem *item : arena->selectedItems())
+    for (QGraphicsItem *item : fixture.arena()->selectedItems())
         order << qgraphicsitem_cast<ArenaRobot *>(item);
 
     participant->click(Qt::RightButton, QPointF(0, 0));
@@ -415,7 +409,7 @@ void TestArenaSelection::rightClickCommandsTheSelection()
     QCOMPARE(newEvents(), expected);
     QCOMPARE(selectedNames(), selection);
 
-    for (ArenaRobot *r : arena->robots()) {
+    for (ArenaRobot *r : fixture.arena()->robots()) {
         const bool sent = destinations.contains(r->name());
         QCOMPARE(r->isMoving(), sent);
         if (sent)
@@ -465,7 +459,7 @@ void TestArenaSelection::rightPressDuringADragCommandsTheBoxedRobotsAndTheBoxGoe
 
     participant->moveTo(QPointF(110, 460));
     QCOMPARE(selectedNames(), (Names{"0", "1", "2"}));
-    QVERIFY(spans(arena->selectionBox()->geometry(), participant->pixelOf(start),
+    QVERIFY(spans(fixture.arena()->selectionBox()->geometry(), participant->pixelOf(start),
                   participant->pixelOf(QPointF(110, 460))));
 
     // Releasing the right button ends the box; the left release then only
@@ -486,7 +480,7 @@ void TestArenaSelection::secondPressDuringADragReplacesTheBox()
     makeArena(2, 1);
     participant->press(Qt::LeftButton, QPointF(-260, 300));
     participant->moveTo(QPointF(-40, 460));
-    QPointer<QRubberBand> first = arena->selectionBox();
+    QPointer<QRubberBand> first = fixture.arena()->selectionBox();
     QVERIFY(first);
 
     const QPointF second(500, 300);
@@ -496,7 +490,7 @@ void TestArenaSelection::secondPressDuringADragReplacesTheBox()
     QCOMPARE(selectedNames(), Names{});
     participant->moveTo(QPointF(260, 460));
     QCOMPARE(selectedNames(), (Names{"3"}));
-    QVERIFY(spans(arena->selectionBox()->geometry(), participant->pixelOf(second),
+    QVERIFY(spans(fixture.arena()->selectionBox()->geometry(), participant->pixelOf(second),
                   participant->pixelOf(QPointF(260, 460))));
 
     participant->release(Qt::MiddleButton, QPointF(260, 460));
@@ -518,7 +512,7 @@ void TestArenaSelection::boxFollowsAScrolledView()
     view->centerOn(200, 400);
     participant->moveTo(QPointF(110, 460));
     QCOMPARE(selectedNames(), (Names{"0", "1", "2"}));
-    QVERIFY(spans(arena->selectionBox()->geometry(), view->mapFromScene(start),
+    QVERIFY(spans(fixture.arena()->selectionBox()->geometry(), view->mapFromScene(start),
                   participant->pixelOf(QPointF(110, 460))));
     participant->release(Qt::LeftButton, QPointF(110, 460));
 }
@@ -591,7 +585,7 @@ void TestArenaSelection::otherMethodsOnlyLogTheClicks()
     QCOMPARE(events[0], "Left Mouse Down at Position: " + at(zero));
     QVERIFY(events[1].startsWith("Left Mouse Release at Position: "));
     QCOMPARE(events[2], QStringLiteral("Right Mouse Down at Position: (0, 0)"));
-    QVERIFY(arena->selectedItems().isEmpty());
+    QVERIFY(fixture.arena()->selectedItems().isEmpty());
     QVERIFY(bands().isEmpty());
     QVERIFY(out.lines().isEmpty());
 }
@@ -603,7 +597,7 @@ void TestArenaSelection::openBoxGoesWithTheArena()
     participant->press(Qt::LeftButton, QPointF(-260, 300));
     QCOMPARE(bands().size(), 1);
     participant.reset();
-    arena.reset();
+    fixture.deleteArena();
     QVERIFY(bands().isEmpty());
 }
 

@@ -1,19 +1,18 @@
 // Guards the goal targets: occupancy by robots only, achievement of a whole
 // group, the triangle's exact extent, and who deletes whom.
-#include "app/mylogger.h"
 #include "app/studyrandom.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
 #include "arena/targetlayout.h"
+#include "support/arenafixture.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
+#include <limits>
 
 class TestGoalTarget : public QObject
 {
@@ -37,31 +36,17 @@ private slots:
     void boundingRectTakesInTheLinesToTheGroup();
 
 private:
-    ArenaScene *makeArena(const QString &mapName = QString());
-
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<MyLogger> log;
-    std::unique_ptr<ArenaScene> arena;
+    ArenaFixture fixture;
 };
 
 void TestGoalTarget::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    log = std::make_unique<MyLogger>(dir->filePath("log.txt"));
+    fixture.init();
 }
 
 void TestGoalTarget::cleanup()
 {
-    arena.reset();
-    log.reset();
-    dir.reset();
-}
-
-ArenaScene *TestGoalTarget::makeArena(const QString &mapName)
-{
-    arena = std::make_unique<ArenaScene>(log.get(), 5000.0, mapName, 1, 1, 0);
-    arena->setManualClock(true);
-    return arena.get();
+    fixture.cleanup();
 }
 
 // The checks of one group, linked targets first; the scene's tick is left
@@ -96,7 +81,7 @@ void TestGoalTarget::groupIsAchievedOnlyWhenAllItsTargetsAreCovered()
     QFETCH(int, order);
     QFETCH(QList<int>, covered);
     QFETCH(bool, achieved);
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addTargetGroupAt(order, 1000, 1000);
     GoalTarget *anchor = scene->targets().first();
     QList<GoalTarget *> group{anchor};
@@ -112,7 +97,7 @@ void TestGoalTarget::groupIsAchievedOnlyWhenAllItsTargetsAreCovered()
 
 void TestGoalTarget::robotLeavingTheTargetClearsBothFlags()
 {
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addTargetGroupAt(2, 0, 0);
     scene->addRobot("blue", 0, 0);
     scene->addRobot("red", -250, 0);
@@ -177,7 +162,7 @@ void TestGoalTarget::discMeetsTheTriangleExactlyWhereTheShapesIntersect()
 
 void TestGoalTarget::robotGrazingOnlyTheBoundingSquareDoesNotOccupy()
 {
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addTargetGroupAt(1, 0, 0);
     // The disc reaches into the target's square beside the apex but stays
     // clear of the sloping side.
@@ -191,7 +176,7 @@ void TestGoalTarget::robotGrazingOnlyTheBoundingSquareDoesNotOccupy()
 
 void TestGoalTarget::wallsNeverOccupyATarget()
 {
-    ArenaScene *scene = makeArena("simple.png");
+    ArenaScene *scene = fixture.makeArena(5000, "simple.png");
     // Half on the open field's frame.
     scene->addTargetGroupAt(1, 0, 2450);
     scene->advanceClock(100);
@@ -200,7 +185,7 @@ void TestGoalTarget::wallsNeverOccupyATarget()
 
 void TestGoalTarget::fillTurnsGreyWhileOccupied()
 {
-    ArenaScene *scene = makeArena();
+    ArenaScene *scene = fixture.makeArena();
     scene->addTargetGroupAt(1, 0, 0);
     scene->addRobot("blue", 0, -130);
     GoalTarget *target = scene->targets().first();

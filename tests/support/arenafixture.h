@@ -1,0 +1,43 @@
+#ifndef ARENAFIXTURE_H
+#define ARENAFIXTURE_H
+
+#include <QString>
+
+#include <memory>
+
+class ArenaScene;
+class MyLogger;
+class QTemporaryDir;
+
+// The study log and the arena of one arena test function. The log lives in a
+// temporary directory of its own; the arena runs on the manual clock (see
+// ArenaScene::setManualClock), so that a test steps it instead of waiting on
+// real timers. A test class calls init() and cleanup() from its own.
+class ArenaFixture
+{
+public:
+    ArenaFixture();
+    ~ArenaFixture();
+
+    void init();
+    // The arena goes before the log it writes to.
+    void cleanup();
+
+    // Replaces the fixture's arena with a new one on the manual clock.
+    ArenaScene *makeArena(double size = 5000.0, const QString &mapName = QString(),
+                          int selectionMethod = 1, int movementMethod = 1, int eventsLeft = 0);
+    // Takes over an arena built elsewhere, such as one left on its real
+    // timers, so that it too goes before the log.
+    ArenaScene *adoptArena(ArenaScene *arena);
+    void deleteArena();
+
+    MyLogger *log() const { return m_log.get(); }
+    ArenaScene *arena() const { return m_arena.get(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<MyLogger> m_log;
+    std::unique_ptr<ArenaScene> m_arena;
+};
+
+#endif
