@@ -82,6 +82,18 @@ QStringList eventsOf(const QString &log)
     return events;
 }
 
+// How the participant meets the windows after the consent form. Unless told
+// otherwise: leaves the tutorial and the test at once, answers the survey,
+// declines the upload and says no to the uninstaller.
+struct Answers
+{
+    ModalAnswerer::Action tutorial = ModalAnswerer::closeWindow();
+    ModalAnswerer::Action test = ModalAnswerer::closeWindow();
+    ModalAnswerer::Action survey = answerSurvey;
+    ModalAnswerer::Action upload = ModalAnswerer::clickButton(QStringLiteral("pushButton"));
+    ModalAnswerer::Action closing = ModalAnswerer::clickMessageBoxButton(QMessageBox::No);
+};
+
 } // namespace
 
 class TestStudyRun : public QObject
@@ -110,13 +122,10 @@ private slots:
     void logFileIsRemovedOnlyWhenUploadedOrDeclined();
 
 private:
-    // Runs the study with consent given, the survey answered, the upload
-    // declined (unless told otherwise) and the closing message answered;
-    // records what the upload window showed.
-    void runWithConsent(StudyRun &run, ModalAnswerer::Action closingAnswer,
-                        UploadWindow *window = nullptr,
-                        ModalAnswerer::Action uploadAnswer =
-                            ModalAnswerer::clickButton(QStringLiteral("pushButton")));
+    // Runs the study with consent given and every later window answered as
+    // told; records what the upload window showed.
+    void runWithConsent(StudyRun &run, const Answers &answers = Answers(),
+                        UploadWindow *window = nullptr);
 
     QTemporaryDir tempDir;
 };
@@ -133,16 +142,15 @@ void TestStudyRun::cleanup()
         QFile::remove(tempDir.filePath(name));
 }
 
-void TestStudyRun::runWithConsent(StudyRun &run, ModalAnswerer::Action closingAnswer,
-                                  UploadWindow *window, ModalAnswerer::Action uploadAnswer)
+void TestStudyRun::runWithConsent(StudyRun &run, const Answers &answers, UploadWindow *window)
 {
     UploadWindow seen;
     ModalAnswerer answerer;
     answerer.expect(QStringLiteral("ConsentForm"),
                     ModalAnswerer::clickButton(QStringLiteral("YesIncludeButton")));
-    answerer.expect(QStringLiteral("TutorialDialog"), ModalAnswerer::closeWindow());
-    answerer.expect(QStringLiteral("GroupMethodTester"), ModalAnswerer::closeWindow());
-    answerer.expect(QStringLiteral("SurveyForm"), answerSurvey);
+    answerer.expect(QStringLiteral("TutorialDialog"), answers.tutorial);
+    answerer.expect(QStringLiteral("GroupMethodTester"), answers.test);
+    answerer.expect(QStringLiteral("SurveyForm"), answers.survey);
     answerer.expect(QStringLiteral("LogDataSubmissionForm"), [&](QWidget *upload) {
         seen.shown = shownLog(upload);
         seen.filesInTemp = logFilesIn(tempDir.path());
@@ -151,9 +159,9 @@ void TestStudyRun::runWithConsent(StudyRun &run, ModalAnswerer::Action closingAn
             if (file.open(QIODevice::ReadOnly | QIODevice::Text))
                 seen.file = QString::fromUtf8(file.readAll());
         }
-        uploadAnswer(upload);
+        answers.upload(upload);
     });
-    answerer.expect(QStringLiteral("QMessageBox"), std::move(closingAnswer));
+    answerer.expect(QStringLiteral("QMessageBox"), answers.closing);
     QCOMPARE(run.exec(), 0);
     QCOMPARE(answerer.pending(), 0);
     if (window)
@@ -193,7 +201,7 @@ void TestStudyRun::consentingLogsTheHeaderAndTheThreeConditions()
     run.setUninstallerLauncher(&launcher);
     run.setClock([] { return QTime(13, 4, 5, 67); });
     UploadWindow window;
-    runWithConsent(run, ModalAnswerer::clickMessageBoxButton(QMessageBox::No), &window);
+    runWithConsent(run, Answers(), &window);
 
     QVERIFY(run.log());
     const QStringList lines = window.shown.split('\n', Qt::SkipEmptyParts);
@@ -230,10 +238,8 @@ void TestStudyRun::tutorialFollowsTheDrawsWithTheRunsMethods()
     run.setClock([timeOfDay] { return timeOfDay; });
     int pageSelection = 0, pageMovement = 0;
     int logLinesBeforeTutorial = 0;
-    ModalAnswerer answerer;
-    answerer.expect(QStringLiteral("ConsentForm"),
-                    ModalAnswerer::clickButton(QStringLiteral("YesIncludeButton")));
-    answerer.expect(QStringLiteral("TutorialDialog"), [&](QWidget *window) {
+    Answers answers;
+    answers.tutorial = [&](QWidget *window) {
         logLinesBeforeTutorial = run.log()->contents().count('\n');
         auto *tutorial = qobject_cast<TutorialDialog *>(window);
         for (int step = 1; step < 4; ++step)
@@ -244,22 +250,16 @@ void TestStudyRun::tutorialFollowsTheDrawsWithTheRunsMethods()
             pageMovement = page->movementMethod();
         }
         window->close();
-    });
-    answerer.expect(QStringLiteral("GroupMethodTester"), ModalAnswerer::closeWindow());
-    answerer.expect(QStringLiteral("SurveyForm"), ModalAnswerer::closeWindow());
-    QString shown;
-    answerer.expect(QStringLiteral("LogDataSubmissionForm"), [&](QWidget *upload) {
-        shown = shownLog(upload);
-        ModalAnswerer::clickButton(QStringLiteral("pushButton"))(upload);
-    });
-    answerer.expect(QStringLiteral("QMessageBox"),
-                    ModalAnswerer::clickMessageBoxButton(QMessageBox::No));
-    QCOMPARE(run.exec(), 0);
-    QCOMPARE(answerer.pending(), 0);
+    };
+    answers.survey = ModalAnswerer::closeWindow();
+    UploadWindow window;
+    runWithConsent(run, answers, &window);
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(pageSelection, drawn.selectionMethod);
     QCOMPARE(pageMovement, drawn.movementMethod);
-    const QStringList lines = shown.split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = window.shown.split('\n', Qt::SkipEmptyParts);
     // The introduction's pictures are logged as the dialog is built, before
     // it shows: three arenas and their five robots.
     QCOMPARE(logLinesBeforeTutorial, 1 + 3 + 8);
@@ -296,11 +296,8 @@ void TestStudyRun::testRunsBetweenTutorialAndSurveyWithTheRunsConditions()
     QString counter;
     bool completed = false;
     QString failure;
-    ModalAnswerer answerer;
-    answerer.expect(QStringLiteral("ConsentForm"),
-                    ModalAnswerer::clickButton(QStringLiteral("YesIncludeButton")));
-    answerer.expect(QStringLiteral("TutorialDialog"), ModalAnswerer::closeWindow());
-    answerer.expect(QStringLiteral("GroupMethodTester"), [&](QWidget *window) {
+    Answers answers;
+    answers.test = [&](QWidget *window) {
         auto *tester = qobject_cast<GroupMethodTester *>(window);
         ArenaScene *arena = tester->arena();
         sameConditions = arena->selectionMethod() == drawn.selectionMethod &&
@@ -316,21 +313,16 @@ void TestStudyRun::testRunsBetweenTutorialAndSurveyWithTheRunsConditions()
             tester->findChild<QGraphicsView *>(QStringLiteral("arenaView")));
         completed = participant.achieveAll();
         failure = participant.failure();
-    });
-    answerer.expect(QStringLiteral("SurveyForm"), ModalAnswerer::closeWindow());
-    QString shown;
-    answerer.expect(QStringLiteral("LogDataSubmissionForm"), [&](QWidget *upload) {
-        shown = shownLog(upload);
-        ModalAnswerer::clickButton(QStringLiteral("pushButton"))(upload);
-    });
-    answerer.expect(QStringLiteral("QMessageBox"),
-                    ModalAnswerer::clickMessageBoxButton(QMessageBox::No));
-    QCOMPARE(run.exec(), 0);
-    QCOMPARE(answerer.pending(), 0);
+    };
+    answers.survey = ModalAnswerer::closeWindow();
+    UploadWindow window;
+    runWithConsent(run, answers, &window);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(sameConditions);
     QCOMPARE(counter, QStringLiteral("8"));
 
-    const QStringList events = eventsOf(shown);
+    const QStringList events = eventsOf(window.shown);
     QStringList test = events.mid(events.indexOf(QStringLiteral("Tutorial is concluded.")) + 1);
     QCOMPARE(test.mid(0, 5),
              (QStringList{"ArenaScene Started", "Created Robot Name 0", "Created Robot Name 1",
@@ -374,7 +366,7 @@ void TestStudyRun::headerTimeReproducesTheRunsDraws()
     run.setUninstallerLauncher(&launcher);
     run.setClock([timeOfDay] { return timeOfDay; });
     UploadWindow window;
-    runWithConsent(run, ModalAnswerer::clickMessageBoxButton(QMessageBox::No), &window);
+    runWithConsent(run, Answers(), &window);
 
     const QStringList lines = window.shown.split('\n', Qt::SkipEmptyParts);
     const QTime header =
@@ -421,7 +413,8 @@ void TestStudyRun::closingMessageAsksToUninstall()
     QMessageBox::StandardButtons buttons;
     QAbstractButton *defaultButton = nullptr, *yesButton = nullptr;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    runWithConsent(run, [&](QWidget *window) {
+    Answers answers;
+    answers.closing = [&](QWidget *window) {
         auto *box = qobject_cast<QMessageBox *>(window);
         title = box->windowTitle();
         text = box->text();
@@ -430,7 +423,8 @@ void TestStudyRun::closingMessageAsksToUninstall()
         yesButton = box->button(QMessageBox::Yes);
         icon = box->icon();
         box->button(QMessageBox::No)->click();
-    });
+    };
+    runWithConsent(run, answers);
     QCOMPARE(title, QStringLiteral("Thank You!"));
     QCOMPARE(text, QStringLiteral(
                        "Thank you very much for partcipating in this study.  If you have any "
@@ -461,8 +455,10 @@ void TestStudyRun::onlyYesStartsTheUninstaller()
     StudyRun run;
     RecordingLauncher launcher;
     run.setUninstallerLauncher(&launcher);
-    runWithConsent(run, answer ? ModalAnswerer::clickMessageBoxButton(answer)
-                               : ModalAnswerer::closeWindow());
+    Answers answers;
+    answers.closing =
+        answer ? ModalAnswerer::clickMessageBoxButton(answer) : ModalAnswerer::closeWindow();
+    runWithConsent(run, answers);
     QCOMPARE(launcher.commands, commands);
 }
 
@@ -484,7 +480,7 @@ void TestStudyRun::surveyAnswersAndItsEndAreLoggedBeforeTheUpload()
     RecordingLauncher launcher;
     run.setUninstallerLauncher(&launcher);
     UploadWindow window;
-    runWithConsent(run, ModalAnswerer::clickMessageBoxButton(QMessageBox::No), &window);
+    runWithConsent(run, Answers(), &window);
     QCOMPARE(window.shown, window.file);
     const QStringList events = eventsOf(window.shown);
     QVERIFY(events.size() >= surveyLines.size());
@@ -542,8 +538,10 @@ void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined()
                 window->close();
         };
     }
+    Answers answers;
+    answers.upload = answer;
     UploadWindow window;
-    runWithConsent(run, ModalAnswerer::clickMessageBoxButton(QMessageBox::No), &window, answer);
+    runWithConsent(run, answers, &window);
 
     QCOMPARE(window.filesInTemp.size(), 1);
     if (upload.startsWith(QLatin1String("fail")))
