@@ -11,13 +11,13 @@
 #include "arena/goaltarget.h"
 #include "arena/groupplanner.h"
 #include "arena/targetlayout.h"
+#include "benchreport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
-#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <memory>
 #include <random>
-#include <unistd.h>
 
 namespace {
 
@@ -277,51 +276,15 @@ double corePercent(double secondsPerMinute)
     return secondsPerMinute / 60.0 * 100.0;
 }
 
-double nanoseconds(const benchmark::BenchmarkReporter::Run &run)
+void printComparison(const BenchReport &report)
 {
-    return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-}
-
-// Collects the medians while printing as usual, then prints our way against
-// the straightforward way.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    using ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            medians[QString::fromStdString(run.run_name.function_name)] = nanoseconds(run);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    QMap<QString, double> medians;
-};
-
-void printComparison(const QMap<QString, double> &medians)
-{
-    std::printf("\n%-34s %14s %14s %10s\n", "median per operation", "ours", "shape-based", "ratio");
-    QStringList names;
-    for (auto it = medians.cbegin(); it != medians.cend(); ++it) {
-        if (it.key().endsWith("/ours"))
-            names << it.key().chopped(5);
-    }
-    for (const QString &name : std::as_const(names)) {
-        const double ours = medians.value(name + "/ours");
-        const double literal = medians.value(name + "/shape", 0);
-        const bool minute = name.startsWith("minute");
-        const double scale = minute ? 1e6 : 1e3;
-        const char *unit = minute ? "ms" : "us";
-        std::printf("%-34s %12.3f%-2s %12.3f%-2s %9.0fx\n", qPrintable(name), ours / scale, unit,
-                    literal / scale, unit, literal / ours);
-        if (minute) {
-            std::printf("%-34s %13.4f%% %13.4f%%  of one core\n", "", corePercent(ours / 1e9),
-                        corePercent(literal / 1e9));
-        }
+    BenchReport::printRatios("median per operation:", "ours", "shape-based",
+                             report.pairs("/ours", "/shape"));
+    std::printf("\nshare of one core that a minute of the test takes:\n");
+    for (const Comparison &c : report.pairs("/ours", "/shape")) {
+        if (c.name.startsWith("minute"))
+            std::printf("  %-34s ours %9.4f%%, shape-based %9.4f%%\n", qPrintable(c.name),
+                        corePercent(c.ours / 1e9), corePercent(c.theirs / 1e9));
     }
 }
 
@@ -340,8 +303,10 @@ qint64 peakResidentKiB()
 // Run in a child process, so that the peak is this arena's alone: builds the
 // test arena on the rooms map, lets it run for a second, and prints the peak
 // resident memory above that of the bare application.
-int measureArenaMemory(const QString &way)
+int measureArenaMemory(int argc, char **argv, const QString &way)
 {
+    preferOffscreenPlatform();
+    QApplication app(argc, argv);
     const qint64 bare = peakResidentKiB();
     StudyRandom::seed(1);
     auto run = [](auto &arena) {
@@ -439,26 +404,9 @@ void registerBenchmarks()
     }
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+void printSummary(const BenchReport &report)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    for (const QString &argument : arguments) {
-        if (argument.startsWith("--arena-memory="))
-            return measureArenaMemory(argument.section('=', 1));
-    }
-
-    benchmark::Initialize(&argc, argv);
-    registerBenchmarks();
-    RatioReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                  : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    printComparison(reporter.medians);
+    printComparison(report);
     printStepAgreement();
 
     const double ours = childArenaMemoryMiB("ours");
@@ -466,5 +414,17 @@ int main(int argc, char **argv)
     std::printf("\npeak resident memory of the 5000-unit test arena on rooms.png, above a bare "
                 "QApplication:\n  ours %.1f MiB, shape-based %.1f MiB\n",
                 ours, literal);
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QByteArray memoryOption = "--arena-memory=";
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]).startsWith(memoryOption))
+            return measureArenaMemory(argc, argv,
+                                      QString::fromLatin1(argv[i] + memoryOption.size()));
+    }
+    return runBenchmarks(argc, argv, registerBenchmarks, printSummary);
 }

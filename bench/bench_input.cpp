@@ -6,6 +6,7 @@
 #include "arena/arenamapitem.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
+#include "benchreport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,10 +18,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -161,44 +162,6 @@ void crossing(benchmark::State &state, bool coarse)
     }
 }
 
-double nanoseconds(const benchmark::BenchmarkReporter::Run &run)
-{
-    return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-}
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    using ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            medians[QString::fromStdString(run.run_name.function_name)] = nanoseconds(run);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    QMap<QString, double> medians;
-};
-
-void printComparison(const QMap<QString, double> &medians)
-{
-    std::printf("\n%-40s %14s %14s %10s\n", "median per mouse move", "ours", "literal map",
-                "ratio");
-    for (auto it = medians.cbegin(); it != medians.cend(); ++it) {
-        if (!it.key().endsWith("/ours") || !it.key().startsWith("box"))
-            continue;
-        const QString name = it.key().chopped(5);
-        const double ours = it.value();
-        const double literal = medians.value(name + "/literal", 0);
-        std::printf("%-40s %12.2fus %12.2fus %9.1fx\n", qPrintable(name), ours / 1e3, literal / 1e3,
-                    literal / ours);
-    }
-}
-
 double median(QList<double> values)
 {
     if (values.isEmpty())
@@ -256,16 +219,9 @@ void registerBenchmarks()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    registerBenchmarks();
-    RatioReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                  : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    printComparison(reporter.medians);
-    printSpeeds();
-    return 0;
+    return runBenchmarks(argc, argv, registerBenchmarks, [](const BenchReport &report) {
+        BenchReport::printRatios("median per mouse move:", "ours", "literal map",
+                                 report.pairs("/ours", "/literal"));
+        printSpeeds();
+    });
 }

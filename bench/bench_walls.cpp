@@ -4,16 +4,15 @@
 // the open. Ends with the ratios and the memory each way holds.
 #include "arena/arenamapitem.h"
 #include "arena/wallmap.h"
+#include "benchreport.h"
 #include "support/shapewalls.h"
 
-#include <QApplication>
 #include <QGraphicsItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,79 +171,57 @@ void registerBenchmarks()
     }
 }
 
-// Prints the usual table, then how many times faster the wall map is and
-// what each way holds in memory.
-class SummaryReporter : public benchmark::ConsoleReporter
+// How many times faster the wall map is, and what each way holds in memory.
+void printSummary(const BenchReport &report)
 {
-public:
-    void ReportRuns(const std::vector<Run> &reports) override
-    {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run &run : reports)
-            if (run.run_type == Run::RT_Iteration)
-                nanoseconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() *
-                    (run.time_unit == benchmark::kMillisecond ? 1e6 : 1);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nWall test per query, 5000-unit arena (shape-based / wall map):\n");
-        for (const Arena &arena : arenas())
-            for (const char *probe : {"robot", "target"}) {
-                const std::string ours = std::string(probe) + "/wallmap/" + arena.name;
-                const std::string theirs = std::string(probe) + "/shape/" + arena.name;
-                if (!nanoseconds.count(ours) || !nanoseconds.count(theirs))
-                    continue;
-                std::printf("  %-7s %-7s %10.1f us / %7.3f us = %8.0fx\n", arena.name.c_str(),
-                            probe, nanoseconds[theirs] / 1000, nanoseconds[ours] / 1000,
-                            nanoseconds[theirs] / nanoseconds[ours]);
-            }
-        std::printf("\nSetting up an arena's walls (shape-based / wall map):\n");
-        for (const Arena &arena : arenas()) {
-            const std::string ours = "build/wallmap/" + arena.name;
-            const std::string theirs = "build/shape/" + arena.name;
-            if (!nanoseconds.count(ours) || !nanoseconds.count(theirs))
-                continue;
-            std::printf("  %-7s %10.1f ms / %7.1f ms = %8.0fx\n", arena.name.c_str(),
-                        nanoseconds[theirs] / 1e6, nanoseconds[ours] / 1e6,
-                        nanoseconds[theirs] / nanoseconds[ours]);
+    QList<Comparison> queries;
+    for (const Arena &arena : arenas())
+        for (const char *probe : {"robot", "target"}) {
+            const QString name = QString::fromStdString(arena.name) + ' ' + probe;
+            const QString ours = QString(probe) + "/wallmap/" + arena.name.c_str();
+            const QString theirs = QString(probe) + "/shape/" + arena.name.c_str();
+            if (const std::optional<Comparison> c = report.compare(name, ours, theirs))
+                queries << *c;
         }
-        std::printf("\nMemory held for the walls, 5000-unit arena:\n");
-        for (const Arena &arena : arenas()) {
-            const QPixmap &scaled = arena.reference->mapItem()->pixmap();
-            const double scaledBytes =
-                double(scaled.width()) * scaled.height() * scaled.depth() / 8;
-            const double pictureBytes = double(arena.item->pixmap().width()) *
-                                        arena.item->pixmap().height() *
-                                        arena.item->pixmap().depth() / 8;
-            const double wallBytes = double(arena.item->walls().bytesUsed());
-            std::printf("  %-7s wall map %6.1f KB, map item with its picture %6.1f KB; "
-                        "scaled pixmap %6.1f MB (%4.0fx)\n",
-                        arena.name.c_str(), wallBytes / 1024, (wallBytes + pictureBytes) / 1024,
-                        scaledBytes / (1024 * 1024), scaledBytes / (wallBytes + pictureBytes));
-        }
-        std::fflush(stdout);
+    BenchReport::printRatios("Wall test per query, 5000-unit arena:", "wall map", "shape-based",
+                             queries);
+    QList<Comparison> builds;
+    for (const Arena &arena : arenas()) {
+        const QString name = QString::fromStdString(arena.name);
+        if (const std::optional<Comparison> c =
+                report.compare(name, "build/wallmap/" + name, "build/shape/" + name))
+            builds << *c;
     }
-
-private:
-    std::map<std::string, double> nanoseconds;
-};
+    BenchReport::printRatios("Setting up an arena's walls:", "wall map", "shape-based", builds);
+    std::printf("\nMemory held for the walls, 5000-unit arena:\n");
+    for (const Arena &arena : arenas()) {
+        const QPixmap &scaled = arena.reference->mapItem()->pixmap();
+        const double scaledBytes = double(scaled.width()) * scaled.height() * scaled.depth() / 8;
+        const double pictureBytes = double(arena.item->pixmap().width()) *
+                                    arena.item->pixmap().height() * arena.item->pixmap().depth() /
+                                    8;
+        const double wallBytes = double(arena.item->walls().bytesUsed());
+        std::printf("  %-7s wall map %6.1f KB, map item with its picture %6.1f KB; "
+                    "scaled pixmap %6.1f MB (%4.0fx)\n",
+                    arena.name.c_str(), wallBytes / 1024, (wallBytes + pictureBytes) / 1024,
+                    scaledBytes / (1024 * 1024), scaledBytes / (wallBytes + pictureBytes));
+    }
+    std::fflush(stdout);
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    buildArenas();
-    registerBenchmarks();
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    arenas().clear();
-    return 0;
+    return runBenchmarks(
+        argc, argv,
+        [] {
+            buildArenas();
+            registerBenchmarks();
+        },
+        [](const BenchReport &report) {
+            printSummary(report);
+            // The scenes and pictures go while the application is still there.
+            arenas().clear();
+        });
 }
