@@ -29,10 +29,7 @@ TutorialAchievingMultipleTasksWidget::TutorialAchievingMultipleTasksWidget(MyLog
     // of its own and reports completion once they are done.
     practiceArena = new ArenaScene(log, 3250.0, QStringLiteral("simple.png"), selectionMethod,
                                    movementMethod, 4, this);
-    practiceArena->addRobot(QStringLiteral("blue"), -150, -150);
-    practiceArena->addRobot(QStringLiteral("red"), 150, 150);
-    practiceArena->addRobot(QStringLiteral("yellow"), -150, 150);
-    practiceArena->addRobot(QStringLiteral("green"), 150, -150);
+    TutorialDialog::addAgentSquare(practiceArena);
     for (int order = 1; order <= 4; ++order)
         practiceArena->createTargetGroup(order);
     practiceArena->showIn(ui.agentView);

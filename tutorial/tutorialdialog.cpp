@@ -1,5 +1,6 @@
 #include "tutorialdialog.h"
 
+#include "arena/arenascene.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"
 #include "tutorial/tutorialextrapracticewidget.h"
 #include "tutorial/tutorialintrowidget.h"
@@ -43,6 +44,14 @@ TutorialDialog::TutorialDialog(MyLogger *log, int selectionMethod, int movementM
     // must not go on writing to the log while the test runs, whether the
     // tutorial ended by its button, the title bar or Escape.
     connect(this, &QDialog::finished, this, &TutorialDialog::dropPage);
+}
+
+void TutorialDialog::addAgentSquare(ArenaScene *arena)
+{
+    arena->addRobot(QStringLiteral("blue"), -150, -150);
+    arena->addRobot(QStringLiteral("red"), 150, 150);
+    arena->addRobot(QStringLiteral("yellow"), -150, 150);
+    arena->addRobot(QStringLiteral("green"), 150, -150);
 }
 
 void TutorialDialog::setStepTitle(const QString &title)

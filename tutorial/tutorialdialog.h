@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class ArenaScene;
 class MyLogger;
 
 // The tutorial between consent and the test: six pages shown one at a time
@@ -23,6 +24,10 @@ public:
     // The pages that must be completed hold the button with these.
     void disableNext();
     void enableNext();
+
+    // The four agents of the group and practice pages, always in the same
+    // square around the arena's centre.
+    static void addAgentSquare(ArenaScene *arena);
 
     int step() const { return currentStep; }
     // The page on show; null once the tutorial is over.

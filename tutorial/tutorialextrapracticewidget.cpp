@@ -1,6 +1,7 @@
 #include "tutorialextrapracticewidget.h"
 
 #include "arena/arenascene.h"
+#include "tutorial/tutorialdialog.h"
 
 TutorialExtraPracticeWidget::TutorialExtraPracticeWidget(MyLogger *log, int selectionMethod,
                                                          int movementMethod, QWidget *parent)
@@ -13,10 +14,7 @@ TutorialExtraPracticeWidget::TutorialExtraPracticeWidget(MyLogger *log, int sele
     // achieved ones: the participant practises for as long as they like.
     arena = new ArenaScene(log, 3500.0, QStringLiteral("simple.png"), selectionMethod,
                            movementMethod, 100000, this);
-    arena->addRobot(QStringLiteral("blue"), -150, -150);
-    arena->addRobot(QStringLiteral("red"), 150, 150);
-    arena->addRobot(QStringLiteral("yellow"), -150, 150);
-    arena->addRobot(QStringLiteral("green"), 150, -150);
+    TutorialDialog::addAgentSquare(arena);
     for (int order = 1; order <= 4; ++order)
         arena->createTargetGroup(order);
     arena->showIn(ui.agentView);

@@ -1,6 +1,7 @@
 #include "tutorialmultipleagentswidget.h"
 
 #include "arena/arenascene.h"
+#include "tutorial/tutorialdialog.h"
 
 namespace {
 
@@ -76,10 +77,7 @@ TutorialMultipleAgentsWidget::TutorialMultipleAgentsWidget(MyLogger *log, int se
 
     arena = new ArenaScene(log, 3500.0, QStringLiteral("simple.png"), selectionMethod,
                            movementMethod, 0, this);
-    arena->addRobot(QStringLiteral("blue"), -150, -150);
-    arena->addRobot(QStringLiteral("red"), 150, 150);
-    arena->addRobot(QStringLiteral("yellow"), -150, 150);
-    arena->addRobot(QStringLiteral("green"), 150, -150);
+    TutorialDialog::addAgentSquare(arena);
     arena->showIn(ui.agentView);
 }
 
