@@ -1,8 +1,9 @@
 #include "studyrun.h"
 
-#include "app/mylogger.h"
-#include "app/studyrandom.h"
 #include "app/uninstallerlauncher.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
+#include "base/studysettings.h"
 #include "forms/consentform.h"
 #include "forms/groupmethodtester.h"
 #include "forms/logdatasubmissionform.h"
@@ -11,12 +12,10 @@
 
 #include <QMessageBox>
 
-const QString StudyRun::contactAddress = QStringLiteral("study@example.org");
-
 StudyRun::StudyRun()
     : clock([] { return QTime::currentTime(); }),
       defaultLauncher(std::make_unique<UninstallerLauncher>()), launcher(defaultLauncher.get()),
-      uploadUrl(LogDataSubmissionForm::defaultServer())
+      uploadUrl(StudySettings::uploadUrl())
 {
 }
 
@@ -35,6 +34,11 @@ void StudyRun::setUninstallerLauncher(UninstallerLauncher *newLauncher)
 void StudyRun::setUploadUrl(const QUrl &url)
 {
     uploadUrl = url;
+}
+
+void StudyRun::setLogTimeSource(std::function<qint64()> source)
+{
+    logTimeSource = std::move(source);
 }
 
 MyLogger *StudyRun::log() const
@@ -56,7 +60,7 @@ QString StudyRun::closingMessage()
 {
     return QStringLiteral("Thank you very much for partcipating in this study.  If you have any "
                           "questions, feel free to email me at ") +
-           contactAddress +
+           StudySettings::contactAddress() +
            QStringLiteral(".  This concludes the study and you may remove the program from your "
                           "computer by running the uninstaller included.\n"
                           "(usually C:\\Program Files\\Veltrano\\Uninstall.exe)\n"
@@ -75,6 +79,8 @@ int StudyRun::exec()
     const QTime now = clock();
     StudyRandom::seed(quint32(QTime(0, 0).msecsTo(now)));
     studyLog = std::make_unique<MyLogger>(QString(), now);
+    if (logTimeSource)
+        studyLog->setTimeSource(logTimeSource);
 
     const Conditions conditions = drawConditions();
     studyLog->logEvent(QStringLiteral("Chose map type ") + conditions.mapName);

@@ -23,8 +23,6 @@ public:
         int selectionMethod = 0;
     };
 
-    static const QString contactAddress;
-
     StudyRun();
     ~StudyRun();
 
@@ -35,6 +33,8 @@ public:
     // Where the log is uploaded; the study server the program was built for
     // unless a test points it elsewhere.
     void setUploadUrl(const QUrl &url);
+    // Where the log's line times come from (see MyLogger::setTimeSource).
+    void setLogTimeSource(std::function<qint64()> source);
 
     // Runs the whole study modally; returns the process exit code (always 0).
     int exec();
@@ -52,6 +52,7 @@ private:
     std::unique_ptr<UninstallerLauncher> defaultLauncher;
     UninstallerLauncher *launcher;
     QUrl uploadUrl;
+    std::function<qint64()> logTimeSource;
     std::unique_ptr<MyLogger> studyLog;
 };
 

@@ -1,7 +1,7 @@
 #include "arenascene.h"
 
-#include "app/mylogger.h"
-#include "app/studyrandom.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
 #include "arenamapitem.h"
 #include "arenarobot.h"
 #include "goaltarget.h"

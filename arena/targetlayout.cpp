@@ -1,6 +1,6 @@
 #include "targetlayout.h"
 
-#include "app/studyrandom.h"
+#include "base/studyrandom.h"
 
 QList<QPointF> TargetLayout::linkedPositions(const QPointF &anchor, int order)
 {

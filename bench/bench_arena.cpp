@@ -3,8 +3,8 @@
 // of the toolkit by shape. Both ways run the same robots and targets through
 // the same steps in one run; the ratios, the share of one core for a minute
 // of the test and the memory of a test arena are printed at the end.
-#include "app/mylogger.h"
-#include "app/studyrandom.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
 #include "arena/arenamapitem.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"

@@ -2,7 +2,7 @@
 // selection is open over the test arena, against a scene holding the map
 // picture literally scaled to the arena; and how fast a robot really drives
 // on the real clock, against a robot stepped by the default coarse timer.
-#include "app/mylogger.h"
+#include "base/mylogger.h"
 #include "arena/arenamapitem.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"

@@ -1,10 +1,12 @@
 #include "consentform.h"
 
-ConsentForm::ConsentForm(QWidget *parent) : QDialog(parent)
+#include "ui_consentform.h"
+
+ConsentForm::ConsentForm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::ConsentForm>())
 {
-    ui.setupUi(this);
-    connect(ui.YesIncludeButton, &QPushButton::clicked, this, &ConsentForm::clickedYes);
-    connect(ui.NoQuitButton, &QPushButton::clicked, this, &ConsentForm::clickedNo);
+    ui->setupUi(this);
+    connect(ui->YesIncludeButton, &QPushButton::clicked, this, &ConsentForm::clickedYes);
+    connect(ui->NoQuitButton, &QPushButton::clicked, this, &ConsentForm::clickedNo);
     consentGiven = false;
 }
 
@@ -19,3 +21,5 @@ void ConsentForm::clickedNo()
     consentGiven = false;
     close();
 }
+
+ConsentForm::~ConsentForm() = default;

@@ -1,9 +1,13 @@
 #ifndef CONSENTFORM_H
 #define CONSENTFORM_H
 
-#include "ui_consentform.h"
-
 #include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class ConsentForm;
+}
 
 // The first window of every run: the study explained, and consent asked for.
 // Only the consent button sets consentGiven; closing the window refuses.
@@ -13,6 +17,7 @@ class ConsentForm : public QDialog
 
 public:
     explicit ConsentForm(QWidget *parent = nullptr);
+    ~ConsentForm() override;
 
     bool consentGiven;
 
@@ -21,7 +26,7 @@ public slots:
     void clickedNo();
 
 private:
-    Ui::ConsentFormClass ui;
+    std::unique_ptr<Ui::ConsentForm> ui;
 };
 
 #endif

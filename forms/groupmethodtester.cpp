@@ -1,20 +1,21 @@
 #include "groupmethodtester.h"
 
-#include "app/mylogger.h"
-#include "app/studyrandom.h"
 #include "arena/arenascene.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
+#include "ui_groupmethodtester.h"
 
 GroupMethodTester::GroupMethodTester(MyLogger *log, const QString &mapName, int selectionMethod,
                                      int movementMethod, QWidget *parent)
-    : QDialog(parent), scene(nullptr), log(log)
+    : QDialog(parent), ui(std::make_unique<Ui::GroupMethodTester>()), scene(nullptr), log(log)
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     scene = new ArenaScene(log, 5000.0, mapName, selectionMethod, movementMethod, 10, this);
     // Connected before the first groups are made, so that the counter already
     // shows what they leave.
-    connect(scene, &ArenaScene::targetsLeft, ui.eventsLeftNumber, qOverload<int>(&QLabel::setNum));
+    connect(scene, &ArenaScene::targetsLeft, ui->eventsLeftNumber, qOverload<int>(&QLabel::setNum));
     connect(scene, &ArenaScene::finalTargetComplete, this, &GroupMethodTester::arenaComplete);
-    scene->showIn(ui.arenaView);
+    scene->showIn(ui->arenaView);
 
     scene->addRobot(QStringLiteral("green"), -150, 400);
     scene->addRobot(QStringLiteral("blue"), 0, 400);
@@ -39,3 +40,5 @@ void GroupMethodTester::stopArena()
 {
     scene->setManualClock(true);
 }
+
+GroupMethodTester::~GroupMethodTester() = default;

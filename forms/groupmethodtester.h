@@ -1,10 +1,13 @@
 #ifndef GROUPMETHODTESTER_H
 #define GROUPMETHODTESTER_H
 
-#include "ui_groupmethodtester.h"
-
 #include <QDialog>
 
+#include <memory>
+
+namespace Ui {
+class GroupMethodTester;
+}
 class ArenaScene;
 class MyLogger;
 
@@ -19,6 +22,7 @@ class GroupMethodTester : public QDialog
 public:
     GroupMethodTester(MyLogger *log, const QString &mapName, int selectionMethod,
                       int movementMethod, QWidget *parent = nullptr);
+    ~GroupMethodTester() override;
 
     ArenaScene *arena() const { return scene; }
 
@@ -28,7 +32,7 @@ public slots:
 private:
     void stopArena();
 
-    Ui::GroupMethodTesterClass ui;
+    std::unique_ptr<Ui::GroupMethodTester> ui;
     ArenaScene *scene;
     MyLogger *log;
 };

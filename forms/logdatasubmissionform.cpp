@@ -1,22 +1,22 @@
 #include "logdatasubmissionform.h"
 
-#include "app/mylogger.h"
-#include "app/studyrun.h"
-#include "studyserveraddress.h"
+#include "base/mylogger.h"
+#include "base/studysettings.h"
+#include "ui_logdatasubmissionform.h"
 
 #include <QDir>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 LogDataSubmissionForm::LogDataSubmissionForm(MyLogger *log, QWidget *parent, const QUrl &server)
-    : QDialog(parent), server(server)
+    : QDialog(parent), ui(std::make_unique<Ui::LogDataSubmissionForm>()), server(server)
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     // Plain, not setText: a log line that happens to look like markup must be
     // shown as the characters that will be sent.
-    ui.textEdit->setPlainText(log->contents());
-    connect(ui.pushButton, &QPushButton::clicked, this, &LogDataSubmissionForm::dontSubmit);
-    connect(ui.pushButton_2, &QPushButton::clicked, this, &LogDataSubmissionForm::submitData);
+    ui->textEdit->setPlainText(log->contents());
+    connect(ui->pushButton, &QPushButton::clicked, this, &LogDataSubmissionForm::dontSubmit);
+    connect(ui->pushButton_2, &QPushButton::clicked, this, &LogDataSubmissionForm::submitData);
     this->log = log;
 }
 
@@ -28,16 +28,6 @@ LogDataSubmissionForm::~LogDataSubmissionForm()
         reply->disconnect(this);
         reply->abort();
     }
-}
-
-QUrl LogDataSubmissionForm::defaultServer()
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(QStringLiteral(VELTRANO_SERVER_HOST));
-    url.setPort(VELTRANO_SERVER_PORT);
-    url.setPath(QStringLiteral(VELTRANO_SERVER_PATH));
-    return url;
 }
 
 void LogDataSubmissionForm::setTransferTimeout(int milliseconds)
@@ -63,8 +53,8 @@ void LogDataSubmissionForm::submitData()
 {
     if (reply)
         return;
-    ui.pushButton_2->setEnabled(false);
-    ui.pushButton_2->setText(QStringLiteral("Submitting..."));
+    ui->pushButton_2->setEnabled(false);
+    ui->pushButton_2->setText(QStringLiteral("Submitting..."));
 
     // The file's text, not the view's: edits made in the view are not sent.
     // Every character outside the unreserved set is percent-encoded, "+" too,
@@ -139,19 +129,20 @@ void LogDataSubmissionForm::showFailure(const QString &reason)
         keep = QStringLiteral("Nothing is lost: the study log is saved on this computer as "
                               "<b>%1</b>.&nbsp; You can press \"Try again\", or send that file by "
                               "e-mail to %2.")
-                   .arg(QDir::toNativeSeparators(file).toHtmlEscaped(), StudyRun::contactAddress);
+                   .arg(QDir::toNativeSeparators(file).toHtmlEscaped(),
+                        StudySettings::contactAddress());
     } else {
         keep = QStringLiteral("The study log could not be saved on this computer, so please do "
                               "not close this window yet.&nbsp; You can press \"Try again\", or "
                               "copy the log shown below and send it by e-mail to %1.")
-                   .arg(StudyRun::contactAddress);
+                   .arg(StudySettings::contactAddress());
     }
     // In the explanation's own place and size, so that it is read where the
     // participant was just told what the buttons do.
-    ui.textEdit_2->setHtml(
+    ui->textEdit_2->setHtml(
         QStringLiteral("<html><body style=\"font-size:8pt;\"><p style=\"margin:0px;\">"
                        "<b>The upload did not go through:</b> %1.&nbsp; %2</p></body></html>")
             .arg(reason.toHtmlEscaped(), keep));
-    ui.pushButton_2->setText(QStringLiteral("Try again"));
-    ui.pushButton_2->setEnabled(true);
+    ui->pushButton_2->setText(QStringLiteral("Try again"));
+    ui->pushButton_2->setEnabled(true);
 }

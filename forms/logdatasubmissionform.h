@@ -1,13 +1,18 @@
 #ifndef LOGDATASUBMISSIONFORM_H
 #define LOGDATASUBMISSIONFORM_H
 
-#include "ui_logdatasubmissionform.h"
+#include "base/studysettings.h"
 
 #include <QDialog>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QUrl>
 
+#include <memory>
+
+namespace Ui {
+class LogDataSubmissionForm;
+}
 class MyLogger;
 class QNetworkReply;
 
@@ -29,10 +34,9 @@ public:
 
     // The server defaults to the study server the program was built for.
     explicit LogDataSubmissionForm(MyLogger *log, QWidget *parent = nullptr,
-                                   const QUrl &server = defaultServer());
+                                   const QUrl &server = StudySettings::uploadUrl());
     ~LogDataSubmissionForm() override;
 
-    static QUrl defaultServer();
     static constexpr int defaultTransferTimeout = 30000;
 
     // How long a transfer may go without any progress before it counts as
@@ -51,7 +55,7 @@ private:
     void transferFinished();
     void showFailure(const QString &reason);
 
-    Ui::LogDataSubmissionFormClass ui;
+    std::unique_ptr<Ui::LogDataSubmissionForm> ui;
     MyLogger *log;
     QUrl server;
     int transferTimeout = defaultTransferTimeout;

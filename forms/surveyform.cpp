@@ -1,6 +1,7 @@
 #include "surveyform.h"
 
-#include "app/mylogger.h"
+#include "base/mylogger.h"
+#include "ui_surveyform.h"
 
 #include <array>
 
@@ -30,14 +31,15 @@ const std::array<Question, questionCount> questions = {{
 
 } // namespace
 
-SurveyForm::SurveyForm(MyLogger *log, QWidget *parent) : QDialog(parent)
+SurveyForm::SurveyForm(MyLogger *log, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::SurveyForm>())
 {
-    ui.setupUi(this);
-    connect(ui.pushButton, &QPushButton::clicked, this, &SurveyForm::nextQuestion);
+    ui->setupUi(this);
+    connect(ui->pushButton, &QPushButton::clicked, this, &SurveyForm::nextQuestion);
     questionNumber = 0;
     this->log = log;
-    for (QRadioButton *choice :
-         {ui.Choice1, ui.Choice2, ui.Choice3, ui.Choice4, ui.Choice5, ui.Choice6, ui.Choice7})
+    for (QRadioButton *choice : {ui->Choice1, ui->Choice2, ui->Choice3, ui->Choice4, ui->Choice5,
+                                 ui->Choice6, ui->Choice7})
         choice->hide();
 }
 
@@ -48,8 +50,8 @@ void SurveyForm::nextQuestion()
     if (questionNumber > questionCount)
         return;
 
-    const std::array<QRadioButton *, 7> choices = {ui.Choice1, ui.Choice2, ui.Choice3, ui.Choice4,
-                                                   ui.Choice5, ui.Choice6, ui.Choice7};
+    const std::array<QRadioButton *, 7> choices = {
+        ui->Choice1, ui->Choice2, ui->Choice3, ui->Choice4, ui->Choice5, ui->Choice6, ui->Choice7};
     int answer = 0;
     for (int i = 0; i < int(choices.size()); ++i) {
         if (choices[i]->isChecked()) {
@@ -65,7 +67,7 @@ void SurveyForm::nextQuestion()
         return;
     }
 
-    ui.label->setText(QStringLiteral("Question %1 of 5:").arg(questionNumber));
+    ui->label->setText(QStringLiteral("Question %1 of 5:").arg(questionNumber));
     // Releasing is not unchecking: the previous answer stays checked, and is
     // logged again if the participant presses on without choosing anew.
     for (QRadioButton *choice : choices)
@@ -74,14 +76,16 @@ void SurveyForm::nextQuestion()
     if (questionNumber == 1) {
         for (QRadioButton *choice : choices)
             choice->show();
-        ui.pushButton->setText(QStringLiteral("Next Question >"));
+        ui->pushButton->setText(QStringLiteral("Next Question >"));
     }
     const Question &question = questions[questionNumber - 1];
-    ui.QuestionEdit->setHtml(QString::fromLatin1(question.text));
-    ui.Choice1->setText(QString::fromLatin1(question.lowest));
+    ui->QuestionEdit->setHtml(QString::fromLatin1(question.text));
+    ui->Choice1->setText(QString::fromLatin1(question.lowest));
     if (question.middle)
-        ui.Choice4->setText(QString::fromLatin1(question.middle));
-    ui.Choice7->setText(QString::fromLatin1(question.highest));
+        ui->Choice4->setText(QString::fromLatin1(question.middle));
+    ui->Choice7->setText(QString::fromLatin1(question.highest));
     if (questionNumber == questionCount)
-        ui.pushButton->setText(QStringLiteral("Upload Data >"));
+        ui->pushButton->setText(QStringLiteral("Upload Data >"));
 }
+
+SurveyForm::~SurveyForm() = default;

@@ -1,10 +1,13 @@
 #ifndef SURVEYFORM_H
 #define SURVEYFORM_H
 
-#include "ui_surveyform.h"
-
 #include <QDialog>
 
+#include <memory>
+
+namespace Ui {
+class SurveyForm;
+}
 class MyLogger;
 
 // The five questions after the test, one page each, answered on a seven-point
@@ -15,12 +18,13 @@ class SurveyForm : public QDialog
 
 public:
     explicit SurveyForm(MyLogger *log, QWidget *parent = nullptr);
+    ~SurveyForm() override;
 
 public slots:
     void nextQuestion();
 
 private:
-    Ui::SurveyFormClass ui;
+    std::unique_ptr<Ui::SurveyForm> ui;
     int questionNumber;
     MyLogger *log;
 };

@@ -1,8 +1,8 @@
 // Guards the arena scene: its construction, robots, target groups (layout,
 // placement clear of walls, counting and logging) and the tick that removes,
 // replaces and reports them.
-#include "app/mylogger.h"
-#include "app/studyrandom.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
 #include "arena/arenamapitem.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"

@@ -2,7 +2,7 @@
 // the arena: both selection methods, the box and its life, right-click
 // commands under both movement methods, and every line written to the log and
 // to standard output on the way.
-#include "app/mylogger.h"
+#include "base/mylogger.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"

@@ -3,6 +3,7 @@
 #include "forms/consentform.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>

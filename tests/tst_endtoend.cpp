@@ -1,9 +1,9 @@
 // Guards the whole study as a participant goes through it: every window of a
 // real run answered with clicks, every arena played with the mouse, and the
 // log stored by the real study server exactly as the program showed it.
-#include "app/mylogger.h"
-#include "app/studylogreader.h"
-#include "app/studyrandom.h"
+#include "base/mylogger.h"
+#include "base/studylogreader.h"
+#include "base/studyrandom.h"
 #include "app/studyrun.h"
 #include "app/uninstallerlauncher.h"
 #include "arena/arenarobot.h"

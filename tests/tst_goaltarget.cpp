@@ -1,6 +1,6 @@
 // Guards the goal targets: occupancy by robots only, achievement of a whole
 // group, the triangle's exact extent, and who deletes whom.
-#include "app/studyrandom.h"
+#include "base/studyrandom.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"

@@ -2,9 +2,9 @@
 // its counter of targets left, how it ends, and that a participant using
 // nothing but the mouse can finish the whole test under every map and pair
 // of methods.
-#include "app/mylogger.h"
-#include "app/studylogreader.h"
-#include "app/studyrandom.h"
+#include "base/mylogger.h"
+#include "base/studylogreader.h"
+#include "base/studyrandom.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"

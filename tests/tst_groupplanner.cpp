@@ -1,6 +1,6 @@
 // Guards the group planner: formation places, the least-travel assignment and
 // its tie-breaking, translation of a group, and the group links.
-#include "app/mylogger.h"
+#include "base/mylogger.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"

@@ -3,9 +3,9 @@
 // and outside the view, while robots move and groups come and go. Nothing may
 // crash, no box may be left behind, only robots may be selected, and every
 // line written must be one the study log's readers know.
-#include "app/mylogger.h"
-#include "app/studylogreader.h"
-#include "app/studyrandom.h"
+#include "base/mylogger.h"
+#include "base/studylogreader.h"
+#include "base/studyrandom.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "forms/groupmethodtester.h"

@@ -1,10 +1,10 @@
 // Guards the upload window: the log shown as it is, the one form-encoded POST
 // that carries it exactly, a window that closes only on success or refusal,
 // and a failed upload that says so, keeps the log and can be tried again.
-#include "app/mylogger.h"
-#include "app/studyrun.h"
+#include "base/mylogger.h"
+#include "base/studysettings.h"
 #include "forms/logdatasubmissionform.h"
-#include "studyserveraddress.h"
+#include "studybuildsettings.h"
 #include "support/capturingserver.h"
 #include "support/studyserver.h"
 
@@ -197,7 +197,7 @@ void TestLogDataSubmissionForm::logIsShownAsPlainTextAsItWasWhenTheWindowOpened(
 
 void TestLogDataSubmissionForm::defaultServerIsTheOneConfiguredAtBuildTime()
 {
-    const QUrl url = LogDataSubmissionForm::defaultServer();
+    const QUrl url = StudySettings::uploadUrl();
     QVERIFY(url.isValid());
     QCOMPARE(url.scheme(), QStringLiteral("http"));
     QCOMPARE(url.host(), QStringLiteral(VELTRANO_SERVER_HOST));
@@ -360,7 +360,7 @@ void TestLogDataSubmissionForm::failedUploadKeepsTheWindowOpenUntilATryAgainSucc
     QVERIFY2(message.startsWith("The upload did not go through: " + reason + '.'),
              qPrintable(message));
     QVERIFY2(message.contains(QDir::toNativeSeparators(logPath)), qPrintable(message));
-    QVERIFY2(message.contains(StudyRun::contactAddress), qPrintable(message));
+    QVERIFY2(message.contains(StudySettings::contactAddress()), qPrintable(message));
     QVERIFY(message.contains(QLatin1String("Nothing is lost")));
     QVERIFY(QFile::exists(logPath));
     QCOMPARE(elsewhere.connectionCount(), 0);

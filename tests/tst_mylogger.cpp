@@ -1,6 +1,6 @@
 // Guards the study log's file format: the header, the "<ms> : <text>" lines,
 // reading back without disturbing the writer, and a log that cannot be written.
-#include "app/mylogger.h"
+#include "base/mylogger.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Guards the study log reader: every kind of line the program writes is read
 // into its fields, and damaged input is reported line by line, never crashing.
-#include "app/studylogreader.h"
+#include "base/studylogreader.h"
 
 #include <QRandomGenerator>
 #include <QTest>

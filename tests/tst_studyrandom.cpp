@@ -1,6 +1,6 @@
 // Guards the run's random sequence: its range, its reproducibility from a
 // seed, and the even split of a draw into choices.
-#include "app/studyrandom.h"
+#include "base/studyrandom.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // Guards the study run driver: the consent gate, the log it creates and the
 // conditions it draws and records, the survey and upload steps, the closing
 // message with its uninstaller, and that the log file outlives a failed upload.
-#include "app/mylogger.h"
-#include "app/studyrandom.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
 #include "app/studyrun.h"
 #include "app/uninstallerlauncher.h"
 #include "arena/arenamapitem.h"

@@ -1,6 +1,6 @@
 // Guards the survey: its pages and texts, and the one answer line each press
 // writes, with answers that carry over and a close after the sixth press.
-#include "app/mylogger.h"
+#include "base/mylogger.h"
 #include "forms/surveyform.h"
 
 #include <QLabel>

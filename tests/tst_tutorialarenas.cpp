@@ -1,8 +1,8 @@
 // Guards the tutorial's live arenas: what each page builds and logs, how the
 // arenas are shown, the task pages holding the dialog's button until their
 // tasks are done, and that every arena goes with its page.
-#include "app/mylogger.h"
-#include "app/studyrandom.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"

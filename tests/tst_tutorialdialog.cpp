@@ -1,6 +1,6 @@
 // Guards the tutorial dialog: its six steps with their headings, button and
 // pages, the methods it hands on, and how its run ends.
-#include "app/mylogger.h"
+#include "base/mylogger.h"
 #include "arena/arenascene.h"
 #include "support/modalanswerer.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"

@@ -1,7 +1,7 @@
 // Guards the six tutorial pages as the participant reads them: their forms,
 // the wording and layout of their texts, and the group page's instructions
 // for each pair of methods.
-#include "app/mylogger.h"
+#include "base/mylogger.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"
 #include "tutorial/tutorialextrapracticewidget.h"
 #include "tutorial/tutorialintrowidget.h"

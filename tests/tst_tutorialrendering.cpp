@@ -1,8 +1,8 @@
 // Guards how the tutorial looks at the default font: every label's text fits
 // its box without clipping, no widget covers another, and each page and each
 // step of the dialog renders to a picture kept for review in the build tree.
-#include "app/mylogger.h"
-#include "app/studyrandom.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"

@@ -1,16 +1,17 @@
 #include "tutorialachievingmultipletaskswidget.h"
 
 #include "arena/arenascene.h"
-#include "tutorial/tutorialdialog.h"
+#include "tutorial/tutorialagents.h"
+#include "ui_tutorialachievingmultipletaskswidget.h"
 
 TutorialAchievingMultipleTasksWidget::TutorialAchievingMultipleTasksWidget(MyLogger *log,
                                                                            int selectionMethod,
                                                                            int movementMethod,
                                                                            QWidget *parent)
-    : QWidget(parent), dialog(nullptr), receivedSelectionMethod(selectionMethod),
-      receivedMovementMethod(movementMethod)
+    : QWidget(parent), ui(std::make_unique<Ui::TutorialAchievingMultipleTasksWidget>()),
+      receivedSelectionMethod(selectionMethod), receivedMovementMethod(movementMethod)
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
 
     // Pictures of one task each, without robots: they never complete.
     const auto sample = [&](int order, double x, double y, QGraphicsView *view) {
@@ -20,24 +21,20 @@ TutorialAchievingMultipleTasksWidget::TutorialAchievingMultipleTasksWidget(MyLog
         arena->showIn(view);
         return arena;
     };
-    oneTaskArena = sample(1, 0.0, 0.0, ui.oneTaskView);
-    twoTaskArena = sample(2, 100.0, 0.0, ui.twoTaskView);
-    threeTaskArena = sample(3, 100.0, 100.0, ui.threeTaskView);
-    fourTaskArena = sample(4, 100.0, 100.0, ui.fourTaskView);
+    oneTaskArena = sample(1, 0.0, 0.0, ui->oneTaskView);
+    twoTaskArena = sample(2, 100.0, 0.0, ui->twoTaskView);
+    threeTaskArena = sample(3, 100.0, 100.0, ui->threeTaskView);
+    fourTaskArena = sample(4, 100.0, 100.0, ui->fourTaskView);
 
     // One task of each size uses up the four events, so the arena makes none
     // of its own and reports completion once they are done.
     practiceArena = new ArenaScene(log, 3250.0, QStringLiteral("simple.png"), selectionMethod,
                                    movementMethod, 4, this);
-    TutorialDialog::addAgentSquare(practiceArena);
+    TutorialAgents::addSquare(practiceArena);
     for (int order = 1; order <= 4; ++order)
         practiceArena->createTargetGroup(order);
-    practiceArena->showIn(ui.agentView);
+    practiceArena->showIn(ui->agentView);
 
-    // Shown on its own, outside the tutorial, the page has no button to hold.
-    dialog = qobject_cast<TutorialDialog *>(parent);
-    if (dialog)
-        dialog->disableNext();
     connect(practiceArena, &ArenaScene::finalTargetComplete, this,
             &TutorialAchievingMultipleTasksWidget::tutorialTaskComplete);
 }
@@ -53,6 +50,5 @@ TutorialAchievingMultipleTasksWidget::~TutorialAchievingMultipleTasksWidget()
 
 void TutorialAchievingMultipleTasksWidget::tutorialTaskComplete()
 {
-    if (dialog)
-        dialog->enableNext();
+    emit tasksCompleted();
 }

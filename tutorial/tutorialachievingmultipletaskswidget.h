@@ -1,13 +1,15 @@
 #ifndef TUTORIALACHIEVINGMULTIPLETASKSWIDGET_H
 #define TUTORIALACHIEVINGMULTIPLETASKSWIDGET_H
 
-#include "ui_tutorialachievingmultipletaskswidget.h"
-
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class TutorialAchievingMultipleTasksWidget;
+}
 class ArenaScene;
 class MyLogger;
-class TutorialDialog;
 
 // Fifth tutorial page: pictures of tasks with one to four spots, and a
 // practice arena with one task of each size under the run's methods. The
@@ -24,17 +26,20 @@ public:
     int selectionMethod() const { return receivedSelectionMethod; }
     int movementMethod() const { return receivedMovementMethod; }
 
+signals:
+    // Every task of the page is done; the tutorial lets the participant go on.
+    void tasksCompleted();
+
 public slots:
     void tutorialTaskComplete();
 
 private:
-    Ui::TutorialAchievingMultipleTasksWidgetClass ui;
+    std::unique_ptr<Ui::TutorialAchievingMultipleTasksWidget> ui;
     ArenaScene *oneTaskArena;
     ArenaScene *twoTaskArena;
     ArenaScene *threeTaskArena;
     ArenaScene *fourTaskArena;
     ArenaScene *practiceArena;
-    TutorialDialog *dialog;
     int receivedSelectionMethod;
     int receivedMovementMethod;
 };

@@ -1,12 +1,12 @@
 #include "tutorialdialog.h"
 
-#include "arena/arenascene.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"
 #include "tutorial/tutorialextrapracticewidget.h"
 #include "tutorial/tutorialintrowidget.h"
 #include "tutorial/tutorialmovingwidget.h"
 #include "tutorial/tutorialmultipleagentswidget.h"
 #include "tutorial/tutorialsimpletaskwidget.h"
+#include "ui_tutorialdialog.h"
 
 namespace {
 
@@ -29,11 +29,11 @@ const QRect pageGeometry(10, 60, 650, 570);
 
 TutorialDialog::TutorialDialog(MyLogger *log, int selectionMethod, int movementMethod,
                                QWidget *parent)
-    : QDialog(parent), log(log), page(nullptr), currentStep(1), selectionMethod(selectionMethod),
-      movementMethod(movementMethod)
+    : QDialog(parent), ui(std::make_unique<Ui::TutorialDialog>()), log(log), page(nullptr),
+      currentStep(1), selectionMethod(selectionMethod), movementMethod(movementMethod)
 {
-    ui.setupUi(this);
-    connect(ui.pushButton, &QPushButton::clicked, this, &TutorialDialog::nextTutorialStep);
+    ui->setupUi(this);
+    connect(ui->pushButton, &QPushButton::clicked, this, &TutorialDialog::nextTutorialStep);
 
     page = new TutorialIntroWidget(log, this);
     page->setGeometry(pageGeometry);
@@ -46,27 +46,19 @@ TutorialDialog::TutorialDialog(MyLogger *log, int selectionMethod, int movementM
     connect(this, &QDialog::finished, this, &TutorialDialog::dropPage);
 }
 
-void TutorialDialog::addAgentSquare(ArenaScene *arena)
-{
-    arena->addRobot(QStringLiteral("blue"), -150, -150);
-    arena->addRobot(QStringLiteral("red"), 150, 150);
-    arena->addRobot(QStringLiteral("yellow"), -150, 150);
-    arena->addRobot(QStringLiteral("green"), 150, -150);
-}
-
 void TutorialDialog::setStepTitle(const QString &title)
 {
-    ui.label->setText(QString::fromLatin1(headingTemplate).arg(title));
+    ui->label->setText(QString::fromLatin1(headingTemplate).arg(title));
 }
 
 void TutorialDialog::disableNext()
 {
-    ui.pushButton->setEnabled(false);
+    ui->pushButton->setEnabled(false);
 }
 
 void TutorialDialog::enableNext()
 {
-    ui.pushButton->setEnabled(true);
+    ui->pushButton->setEnabled(true);
 }
 
 void TutorialDialog::nextTutorialStep()
@@ -80,7 +72,7 @@ void TutorialDialog::nextTutorialStep()
         break;
     case 2:
         setStepTitle(QStringLiteral("Completing Tasks"));
-        showPage(new TutorialSimpleTaskWidget(log, selectionMethod, movementMethod, this));
+        showTaskPage(new TutorialSimpleTaskWidget(log, selectionMethod, movementMethod, this));
         break;
     case 3:
         setStepTitle(QStringLiteral("Moving Multiple Agents"));
@@ -88,12 +80,12 @@ void TutorialDialog::nextTutorialStep()
         break;
     case 4:
         setStepTitle(QStringLiteral("Completing Complex Tasks"));
-        showPage(
+        showTaskPage(
             new TutorialAchievingMultipleTasksWidget(log, selectionMethod, movementMethod, this));
         break;
     case 5:
         setStepTitle(QStringLiteral("Practice"));
-        ui.pushButton->setText(QStringLiteral("Start the Test >"));
+        ui->pushButton->setText(QStringLiteral("Start the Test >"));
         showPage(new TutorialExtraPracticeWidget(log, selectionMethod, movementMethod, this));
         break;
     default:
@@ -111,6 +103,13 @@ void TutorialDialog::showPage(QWidget *newPage)
     page = newPage;
 }
 
+template <typename TaskPage> void TutorialDialog::showTaskPage(TaskPage *newPage)
+{
+    disableNext();
+    connect(newPage, &TaskPage::tasksCompleted, this, &TutorialDialog::enableNext);
+    showPage(newPage);
+}
+
 // Hiding first keeps the dying page's arenas from being painted or hit while
 // they go.
 void TutorialDialog::dropPage()
@@ -122,3 +121,5 @@ void TutorialDialog::dropPage()
     old->hide();
     delete old;
 }
+
+TutorialDialog::~TutorialDialog() = default;

@@ -1,11 +1,13 @@
 #ifndef TUTORIALDIALOG_H
 #define TUTORIALDIALOG_H
 
-#include "ui_tutorialdialog.h"
-
 #include <QDialog>
 
-class ArenaScene;
+#include <memory>
+
+namespace Ui {
+class TutorialDialog;
+}
 class MyLogger;
 
 // The tutorial between consent and the test: six pages shown one at a time
@@ -19,15 +21,12 @@ class TutorialDialog : public QDialog
 public:
     TutorialDialog(MyLogger *log, int selectionMethod, int movementMethod,
                    QWidget *parent = nullptr);
+    ~TutorialDialog() override;
 
     void setStepTitle(const QString &title);
-    // The pages that must be completed hold the button with these.
+    // The pages whose tasks must be done first hold the button with these.
     void disableNext();
     void enableNext();
-
-    // The four agents of the group and practice pages, always in the same
-    // square around the arena's centre.
-    static void addAgentSquare(ArenaScene *arena);
 
     int step() const { return currentStep; }
     // The page on show; null once the tutorial is over.
@@ -38,9 +37,11 @@ public slots:
 
 private:
     void showPage(QWidget *newPage);
+    // Shows a page whose tasks must be done before the participant goes on.
+    template <typename TaskPage> void showTaskPage(TaskPage *newPage);
     void dropPage();
 
-    Ui::TutorialDialogClass ui;
+    std::unique_ptr<Ui::TutorialDialog> ui;
     MyLogger *log;
     QWidget *page;
     int currentStep;

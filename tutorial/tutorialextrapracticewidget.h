@@ -1,10 +1,13 @@
 #ifndef TUTORIALEXTRAPRACTICEWIDGET_H
 #define TUTORIALEXTRAPRACTICEWIDGET_H
 
-#include "ui_tutorialextrapracticewidget.h"
-
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class TutorialExtraPracticeWidget;
+}
 class ArenaScene;
 class MyLogger;
 
@@ -23,7 +26,7 @@ public:
     int movementMethod() const { return receivedMovementMethod; }
 
 private:
-    Ui::TutorialExtraPracticeWidgetClass ui;
+    std::unique_ptr<Ui::TutorialExtraPracticeWidget> ui;
     ArenaScene *arena;
     int receivedSelectionMethod;
     int receivedMovementMethod;

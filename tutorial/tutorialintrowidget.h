@@ -1,10 +1,13 @@
 #ifndef TUTORIALINTROWIDGET_H
 #define TUTORIALINTROWIDGET_H
 
-#include "ui_tutorialintrowidget.h"
-
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class TutorialIntroWidget;
+}
 class ArenaScene;
 class MyLogger;
 
@@ -19,7 +22,7 @@ public:
     ~TutorialIntroWidget() override;
 
 private:
-    Ui::TutorialIntroWidgetClass ui;
+    std::unique_ptr<Ui::TutorialIntroWidget> ui;
     ArenaScene *oneAgentArena;
     ArenaScene *fourAgentArena;
     ArenaScene *taskArena;

@@ -1,10 +1,13 @@
 #ifndef TUTORIALMOVINGWIDGET_H
 #define TUTORIALMOVINGWIDGET_H
 
-#include "ui_tutorialmovingwidget.h"
-
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class TutorialMovingWidget;
+}
 class ArenaScene;
 class MyLogger;
 
@@ -19,7 +22,7 @@ public:
     ~TutorialMovingWidget() override;
 
 private:
-    Ui::TutorialMovingWidgetClass ui;
+    std::unique_ptr<Ui::TutorialMovingWidget> ui;
     ArenaScene *arena;
 };
 

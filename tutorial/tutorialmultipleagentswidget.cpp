@@ -1,7 +1,8 @@
 #include "tutorialmultipleagentswidget.h"
 
 #include "arena/arenascene.h"
-#include "tutorial/tutorialdialog.h"
+#include "tutorial/tutorialagents.h"
+#include "ui_tutorialmultipleagentswidget.h"
 
 namespace {
 
@@ -66,19 +67,19 @@ QString TutorialMultipleAgentsWidget::instructions(int selectionMethod, int move
 
 TutorialMultipleAgentsWidget::TutorialMultipleAgentsWidget(MyLogger *log, int selectionMethod,
                                                            int movementMethod, QWidget *parent)
-    : QWidget(parent), receivedSelectionMethod(selectionMethod),
-      receivedMovementMethod(movementMethod)
+    : QWidget(parent), ui(std::make_unique<Ui::TutorialMultipleAgentsWidget>()),
+      receivedSelectionMethod(selectionMethod), receivedMovementMethod(movementMethod)
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
 
     const QString text = instructions(selectionMethod, movementMethod);
     if (!text.isEmpty())
-        ui.label->setText(text);
+        ui->label->setText(text);
 
     arena = new ArenaScene(log, 3500.0, QStringLiteral("simple.png"), selectionMethod,
                            movementMethod, 0, this);
-    TutorialDialog::addAgentSquare(arena);
-    arena->showIn(ui.agentView);
+    TutorialAgents::addSquare(arena);
+    arena->showIn(ui->agentView);
 }
 
 TutorialMultipleAgentsWidget::~TutorialMultipleAgentsWidget()

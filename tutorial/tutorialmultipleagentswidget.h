@@ -1,10 +1,13 @@
 #ifndef TUTORIALMULTIPLEAGENTSWIDGET_H
 #define TUTORIALMULTIPLEAGENTSWIDGET_H
 
-#include "ui_tutorialmultipleagentswidget.h"
-
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class TutorialMultipleAgentsWidget;
+}
 class ArenaScene;
 class MyLogger;
 
@@ -27,7 +30,7 @@ public:
     int movementMethod() const { return receivedMovementMethod; }
 
 private:
-    Ui::TutorialMultipleAgentsWidgetClass ui;
+    std::unique_ptr<Ui::TutorialMultipleAgentsWidget> ui;
     ArenaScene *arena;
     int receivedSelectionMethod;
     int receivedMovementMethod;

@@ -1,14 +1,14 @@
 #include "tutorialsimpletaskwidget.h"
 
 #include "arena/arenascene.h"
-#include "tutorial/tutorialdialog.h"
+#include "ui_tutorialsimpletaskwidget.h"
 
 TutorialSimpleTaskWidget::TutorialSimpleTaskWidget(MyLogger *log, int selectionMethod,
                                                    int movementMethod, QWidget *parent)
-    : QWidget(parent), dialog(nullptr), receivedSelectionMethod(selectionMethod),
-      receivedMovementMethod(movementMethod)
+    : QWidget(parent), ui(std::make_unique<Ui::TutorialSimpleTaskWidget>()),
+      receivedSelectionMethod(selectionMethod), receivedMovementMethod(movementMethod)
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
 
     // Three tasks use up the arena's three events, so it makes none of its
     // own and reports completion once they are done.
@@ -18,12 +18,8 @@ TutorialSimpleTaskWidget::TutorialSimpleTaskWidget(MyLogger *log, int selectionM
     arena->createTargetGroup(1);
     arena->createTargetGroup(1);
     arena->createTargetGroup(1);
-    arena->showIn(ui.agentView);
+    arena->showIn(ui->agentView);
 
-    // Shown on its own, outside the tutorial, the page has no button to hold.
-    dialog = qobject_cast<TutorialDialog *>(parent);
-    if (dialog)
-        dialog->disableNext();
     connect(arena, &ArenaScene::finalTargetComplete, this,
             &TutorialSimpleTaskWidget::tutorialTaskComplete);
 }
@@ -35,6 +31,5 @@ TutorialSimpleTaskWidget::~TutorialSimpleTaskWidget()
 
 void TutorialSimpleTaskWidget::tutorialTaskComplete()
 {
-    if (dialog)
-        dialog->enableNext();
+    emit tasksCompleted();
 }

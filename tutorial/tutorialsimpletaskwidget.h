@@ -1,13 +1,15 @@
 #ifndef TUTORIALSIMPLETASKWIDGET_H
 #define TUTORIALSIMPLETASKWIDGET_H
 
-#include "ui_tutorialsimpletaskwidget.h"
-
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class TutorialSimpleTaskWidget;
+}
 class ArenaScene;
 class MyLogger;
-class TutorialDialog;
 
 // Third tutorial page: one agent and three one-spot tasks under the run's
 // methods. The tutorial's button stays disabled until all three are done.
@@ -23,13 +25,16 @@ public:
     int selectionMethod() const { return receivedSelectionMethod; }
     int movementMethod() const { return receivedMovementMethod; }
 
+signals:
+    // Every task of the page is done; the tutorial lets the participant go on.
+    void tasksCompleted();
+
 public slots:
     void tutorialTaskComplete();
 
 private:
-    Ui::TutorialSimpleTaskWidgetClass ui;
+    std::unique_ptr<Ui::TutorialSimpleTaskWidget> ui;
     ArenaScene *arena;
-    TutorialDialog *dialog;
     int receivedSelectionMethod;
     int receivedMovementMethod;
 };

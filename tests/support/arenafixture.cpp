@@ -1,6 +1,6 @@
 #include "arenafixture.h"
 
-#include "app/mylogger.h"
+#include "base/mylogger.h"
 #include "arena/arenascene.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #ifndef LOGEVENTS_H
 #define LOGEVENTS_H
 
-#include "app/mylogger.h"
+#include "base/mylogger.h"
 
 #include <QStringList>
 

@@ -6,6 +6,8 @@
 #include <QTextStream>
 #include <QTime>
 
+#include <functional>
+
 class QIODevice;
 
 // The study log: one append-only text file per run, a header line naming the
@@ -34,9 +36,16 @@ public:
 
     static QString temporaryFileTemplate();
 
+    // Where the lines' times come from: the milliseconds since the log was
+    // created, unless a test that steps its arenas by hand gives their
+    // stepped time instead, so that the same input always writes the same log.
+    using TimeSource = std::function<qint64()>;
+    void setTimeSource(TimeSource source);
+
 private:
     QTime startTime;
     QElapsedTimer clock;
+    TimeSource timeSource;
     QIODevice *device;
     QTextStream stream;
 };

@@ -44,7 +44,7 @@ void MyLogger::logEvent(const QString &text)
 {
     if (!stream.device())
         return;
-    stream << clock.elapsed() << " : " << text << Qt::endl;
+    stream << (timeSource ? timeSource() : clock.elapsed()) << " : " << text << Qt::endl;
 }
 
 QString MyLogger::contents()
@@ -77,6 +77,11 @@ void MyLogger::removeFile()
         file->close();
         file->remove();
     }
+}
+
+void MyLogger::setTimeSource(TimeSource source)
+{
+    timeSource = std::move(source);
 }
 
 QString MyLogger::temporaryFileTemplate()

@@ -1,0 +1,17 @@
+#ifndef STUDYSETTINGS_H
+#define STUDYSETTINGS_H
+
+#include <QString>
+#include <QUrl>
+
+// What the study's researchers fix when they build the program: where the log
+// is uploaded and whom participants may write to. The program reads no
+// configuration when it runs.
+namespace StudySettings {
+
+QUrl uploadUrl();
+QString contactAddress();
+
+} // namespace StudySettings
+
+#endif
