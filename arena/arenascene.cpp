@@ -1,9 +1,9 @@
 #include "arenascene.h"
 
-#include "base/mylogger.h"
-#include "base/studyrandom.h"
 #include "arenamapitem.h"
 #include "arenarobot.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
 #include "goaltarget.h"
 #include "groupplanner.h"
 #include "targetlayout.h"
@@ -210,12 +210,15 @@ void ArenaScene::advanceClock(int milliseconds)
     manualElapsed = end;
 }
 
+// The toolkit keeps the selection in a hash whose order changes from one
+// process to the next, so the same clicks would list the robots, and break
+// ties between equally short formations, differently on every run. Creation
+// order is the same on every run.
 QList<ArenaRobot *> ArenaScene::selectedRobots() const
 {
     QList<ArenaRobot *> robots;
-    const QList<QGraphicsItem *> selected = selectedItems();
-    for (QGraphicsItem *item : selected) {
-        if (auto *robot = qgraphicsitem_cast<ArenaRobot *>(item))
+    for (ArenaRobot *robot : m_robots) {
+        if (robot->isSelected())
             robots << robot;
     }
     return robots;
@@ -235,10 +238,8 @@ void ArenaScene::logSelection()
     if (current == loggedSelection)
         return;
     QString line = QStringLiteral("New Robot Selection: {");
-    for (QGraphicsItem *item : selected) {
-        if (auto *robot = qgraphicsitem_cast<ArenaRobot *>(item))
-            line += robot->name() + QLatin1Char(' ');
-    }
+    for (const ArenaRobot *robot : selectedRobots())
+        line += robot->name() + QLatin1Char(' ');
     line += QString("} Size: %1").arg(selected.size());
     m_log->logEvent(line);
     loggedSelection = current;

@@ -73,6 +73,9 @@ public:
     int selectionMethod() const { return m_selectionMethod; }
     int movementMethod() const { return m_movementMethod; }
 
+    // The selected robots in selection order, which is their creation order:
+    // the order of the selection line and of a group command.
+    QList<ArenaRobot *> selectedRobots() const;
     void deselectAll();
     // Writes the selection to the log when it differs from the one written
     // last.
@@ -98,7 +101,6 @@ private:
     // The anchor's linked targets, made at their places, linked and added
     // to the scene.
     QList<GoalTarget *> addLinkedTargets(GoalTarget *anchor, int order);
-    QList<ArenaRobot *> selectedRobots() const;
     void commandSelection(const QPointF &point);
     void selectByClick(QGraphicsSceneMouseEvent *event);
     void openSelectionBox(QGraphicsSceneMouseEvent *event);

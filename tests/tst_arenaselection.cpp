@@ -2,10 +2,10 @@
 // the arena: both selection methods, the box and its life, right-click
 // commands under both movement methods, and every line written to the log and
 // to standard output on the way.
-#include "base/mylogger.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
+#include "base/mylogger.h"
 #include "support/arenafixture.h"
 #include "support/logevents.h"
 #include "support/scriptedparticipant.h"
@@ -145,15 +145,19 @@ QStringList TestArenaSelection::newEvents()
     return fresh;
 }
 
-// The selection line as the arena must write it now: names in the order the
-// scene gives its selected items.
+// The selection line as the arena must write it now: names in creation
+// order, which is the order of the arena's robots.
 QString TestArenaSelection::selectionLine() const
 {
     QString names;
-    const QList<QGraphicsItem *> selected = fixture.arena()->selectedItems();
-    for (QGraphicsItem *item : selected)
-        names += qgraphicsitem_cast<ArenaRobot *>(item)->name() + ' ';
-    return QString("New Robot Selection: {%1} Size: %2").arg(names).arg(selected.size());
+    int size = 0;
+    for (const ArenaRobot *robot : fixture.arena()->robots()) {
+        if (robot->isSelected()) {
+            names += robot->name() + ' ';
+            ++size;
+        }
+    }
+    return QString("New Robot Selection: {%1} Size: %2").arg(names).arg(size);
 }
 
 QList<QRubberBand *> TestArenaSelection::bands() const
@@ -189,9 +193,7 @@ void TestArenaSelection::clickingRobotsAddsThemAndLogsEachNewSelection()
                                        "Left Mouse Release at Position: " + at(first)}));
     participant->click(Qt::LeftButton, second);
     QCOMPARE(selectedNames(), (Names{"0", "2"}));
-    const QString both = selectionLine();
-    QVERIFY(both == "New Robot Selection: {0 2 } Size: 2" ||
-            both == "New Robot Selection: {2 0 } Size: 2");
+    const QString both = "New Robot Selection: {0 2 } Size: 2";
     QCOMPARE(newEvents(), (QStringList{"Left Mouse Down at Position: " + at(second), both,
                                        "Left Mouse Release at Position: " + at(second)}));
     // Clicking a selected robot again keeps the selection and writes no line.
@@ -363,6 +365,9 @@ void TestArenaSelection::rightClickCommandsTheSelection_data()
     }
     QTest::newRow("two robots, formation")
         << 1 << Names{"1", "3"} << Destinations{{"1", {-125, 0}}, {"3", {125, 0}}};
+    // The command lists the robots in creation order, not in click order.
+    QTest::newRow("two robots clicked in reverse, formation")
+        << 1 << Names{"3", "1"} << Destinations{{"1", {-125, 0}}, {"3", {125, 0}}};
     QTest::newRow("two robots, translation")
         << 2 << Names{"1", "3"} << Destinations{{"1", {0, 0}}, {"3", {300, 0}}};
     QTest::newRow("three robots, formation")
@@ -390,11 +395,15 @@ void TestArenaSelection::rightClickCommandsTheSelection()
     makeArena(1, movementMethod);
     for (const QString &name : selection)
         participant->click(Qt::LeftButton, robot(name)->pos());
-    QCOMPARE(selectedNames(), selection);
+    Names sorted = selection;
+    sorted.sort();
+    QCOMPARE(selectedNames(), sorted);
     newEvents();
+    // Selection order is creation order, whatever the order of the clicks.
     QList<ArenaRobot *> order;
-    for (QGraphicsItem *item : fixture.arena()->selectedItems())
-        order << qgraphicsitem_cast<ArenaRobot *>(item);
+    for (ArenaRobot *r : fixture.arena()->robots())
+        if (selection.contains(r->name()))
+            order << r;
 
     participant->click(Qt::RightButton, QPointF(0, 0));
     QStringList expected{"Right Mouse Down at Position: (0, 0)"};
@@ -407,7 +416,7 @@ void TestArenaSelection::rightClickCommandsTheSelection()
         expected << line;
     }
     QCOMPARE(newEvents(), expected);
-    QCOMPARE(selectedNames(), selection);
+    QCOMPARE(selectedNames(), sorted);
 
     for (ArenaRobot *r : fixture.arena()->robots()) {
         const bool sent = destinations.contains(r->name());
