@@ -1,13 +1,13 @@
 // Guards the whole study as a participant goes through it: every window of a
 // real run answered with clicks, every arena played with the mouse, and the
 // log stored by the real study server exactly as the program showed it.
-#include "base/mylogger.h"
-#include "base/studylogreader.h"
-#include "base/studyrandom.h"
 #include "app/studyrun.h"
 #include "app/uninstallerlauncher.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
+#include "base/mylogger.h"
+#include "base/studylogreader.h"
+#include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
 #include "support/modalanswerer.h"
 #include "support/scriptedparticipant.h"
@@ -155,6 +155,49 @@ QPoint indicatorOf(QRadioButton *button)
         .center();
 }
 
+QString runName(const QString &map, int selectionMethod, int movementMethod)
+{
+    return QStringLiteral("%1-selection%2-movement%3")
+        .arg(map.section('.', 0, 0))
+        .arg(selectionMethod)
+        .arg(movementMethod);
+}
+
+QString picturesFor(const QString &map, int selectionMethod, int movementMethod, bool realTimers)
+{
+    return QStringLiteral("%1/%2%3").arg(QStringLiteral(VELTRANO_RENDER_DIR),
+                                         runName(map, selectionMethod, movementMethod),
+                                         realTimers ? QStringLiteral("-real") : QString());
+}
+
+// A stepped run's log, times included, is the same on every run of the same
+// input. The recorded logs guard that changes to how the program is built
+// inside leave what it writes alone; VELTRANO_RECORD_LOGS=1 records them anew
+// after a change that is meant to alter the log.
+void compareWithRecording(const QString &map, int selectionMethod, int movementMethod,
+                          const QString &log)
+{
+    QFile file(QStringLiteral("%1/%2.log")
+                   .arg(QStringLiteral(VELTRANO_RECORDED_DIR),
+                        runName(map, selectionMethod, movementMethod)));
+    if (qEnvironmentVariableIntValue("VELTRANO_RECORD_LOGS")) {
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.fileName()));
+        file.write(log.toUtf8());
+        qInfo("recorded %s", qPrintable(file.fileName()));
+        return;
+    }
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QStringList recorded = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList written = log.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < qMin(recorded.size(), written.size()); ++i)
+        QVERIFY2(
+            written[i] == recorded[i],
+            qPrintable(QStringLiteral("line %1 differs from %2:\n  written:  %3\n  recorded: %4")
+                           .arg(i + 1)
+                           .arg(file.fileName(), written[i], recorded[i])));
+    QCOMPARE(written.size(), recorded.size());
+}
+
 // One participant going through the study from consent to the closing
 // message with the mouse alone, keeping what the windows showed. Pictures go
 // to the given directory: of every window as it was seen when asked for, and
@@ -179,6 +222,9 @@ public:
         answerer.expect(QStringLiteral("QMessageBox"), [this](QWidget *w) { closing(w); });
     }
 
+    // The time of a stepped run: what the participant has stepped its arenas
+    // by so far.
+    qint64 steppedTime = 0;
     QString failure;
     QString shownLog;
     QString logFile;
@@ -212,6 +258,13 @@ private:
     void lap(const char *window)
     {
         timings << QStringLiteral("%1 %2 ms").arg(QLatin1String(window)).arg(watch.restart());
+    }
+
+    ScriptedParticipant playIn(QGraphicsView *view)
+    {
+        ScriptedParticipant participant(view, clock);
+        participant.setSteppedTime(&steppedTime);
+        return participant;
     }
 
     // Waits as the participant would for something the arena does on its
@@ -258,7 +311,7 @@ private:
     bool completeTasks(TutorialDialog *dialog, const QString &name)
     {
         auto *button = dialog->findChild<QPushButton *>(QStringLiteral("pushButton"));
-        ScriptedParticipant participant(pageView(dialog, "agentView"), clock);
+        ScriptedParticipant participant = playIn(pageView(dialog, "agentView"));
         picture(dialog, name);
         if (button->isEnabled())
             return fail(dialog, name + QStringLiteral(": the button is enabled before the tasks"));
@@ -278,7 +331,7 @@ private:
             return;
 
         {
-            ScriptedParticipant participant(pageView(dialog, "oneAgentView"), clock);
+            ScriptedParticipant participant = playIn(pageView(dialog, "oneAgentView"));
             ArenaRobot *agent = participant.arena()->robots().first();
             const QPointF there = participant.landingPoint(QPointF(700, -500));
             if (!participant.send(agent, there) || !participant.waitUntilStopped())
@@ -295,7 +348,7 @@ private:
             return;
 
         {
-            ScriptedParticipant participant(pageView(dialog, "agentView"), clock);
+            ScriptedParticipant participant = playIn(pageView(dialog, "agentView"));
             const QList<ArenaRobot *> agents = participant.arena()->robots();
             if (!participant.selectOnly(agents))
                 return void(
@@ -312,7 +365,7 @@ private:
             return;
 
         {
-            ScriptedParticipant participant(pageView(dialog, "agentView"), clock);
+            ScriptedParticipant participant = playIn(pageView(dialog, "agentView"));
             picture(dialog, QStringLiteral("tutorial-6-practice"));
             if (!participant.achieve(participant.arena()->targets().first()))
                 return void(fail(dialog, QStringLiteral("practice: ") + participant.failure()));
@@ -337,8 +390,8 @@ private:
         if (counter->text() != QLatin1String("8"))
             return void(
                 fail(tester, QStringLiteral("the test starts with %1 left").arg(counter->text())));
-        ScriptedParticipant participant(
-            tester->findChild<QGraphicsView *>(QStringLiteral("arenaView")), clock);
+        ScriptedParticipant participant =
+            playIn(tester->findChild<QGraphicsView *>(QStringLiteral("arenaView")));
         // All but the last group, for a picture of the test nearly done.
         if (!participant.achieveAll(9))
             return void(fail(tester, QStringLiteral("test: ") + participant.failure()));
@@ -464,6 +517,7 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy_data()
         bool pictures;
     } rows[] = {
         {QTime(8, 12, 31, 415), "simple.png", 1, 1, true, true},
+        {QTime(8, 12, 31, 415), "simple.png", 1, 1, false, false},
         {QTime(9, 26, 56, 472), "simple.png", 1, 2, false, false},
         {QTime(10, 41, 21, 762), "simple.png", 2, 1, false, false},
         {QTime(11, 3, 38, 463), "simple.png", 2, 2, false, false},
@@ -509,18 +563,16 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy()
     const qsizetype storedBefore = server.storedLogs(&ok).size();
     QVERIFY(ok);
 
+    Participant participant(realTimers ? Clock::Real : Clock::Stepped, answers,
+                            picturesFor(map, selectionMethod, movementMethod, realTimers),
+                            pictures);
     StudyRun run;
     RecordingLauncher launcher;
     run.setUninstallerLauncher(&launcher);
     run.setClock([timeOfDay] { return timeOfDay; });
     run.setUploadUrl(server.uploadUrl());
-    const QString pictureDir = QStringLiteral("%1/%2-selection%3-movement%4%5")
-                                   .arg(QStringLiteral(VELTRANO_RENDER_DIR), map.section('.', 0, 0))
-                                   .arg(selectionMethod)
-                                   .arg(movementMethod)
-                                   .arg(realTimers ? QStringLiteral("-real") : QString());
-    Participant participant(realTimers ? Clock::Real : Clock::Stepped, answers, pictureDir,
-                            pictures);
+    if (!realTimers)
+        run.setLogTimeSource([&participant] { return participant.steppedTime; });
     ModalAnswerer answerer;
     participant.expectAll(answerer, run);
     QElapsedTimer clock;
@@ -556,7 +608,10 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy()
     QCOMPARE(reader.startTime(), timeOfDay);
     const QList<Event> events = reader.events();
     // Times count from the log's start, within the run.
-    QVERIFY(events.last().milliseconds <= clock.elapsed());
+    if (realTimers)
+        QVERIFY(events.last().milliseconds <= clock.elapsed());
+    else
+        compareWithRecording(map, selectionMethod, movementMethod, participant.shownLog);
     for (qsizetype i = 1; i < events.size(); ++i)
         QVERIFY2(events[i].milliseconds >= events[i - 1].milliseconds,
                  qPrintable(QStringLiteral("line %1 goes back in time").arg(events[i].line)));

@@ -145,9 +145,11 @@ void ScriptedParticipant::drag(const QPointF &from, const QPointF &to, int moves
 
 void ScriptedParticipant::wait(int milliseconds)
 {
-    if (m_clock == Clock::Stepped)
+    if (m_clock == Clock::Stepped) {
         arena()->advanceClock(milliseconds);
-    else
+        if (m_steppedTime)
+            *m_steppedTime += milliseconds;
+    } else
         QTest::qWait(milliseconds);
 }
 

@@ -74,6 +74,10 @@ public:
 
     // Lets the arena run: stepped by hand, or real time in the event loop.
     void wait(int milliseconds);
+    // A stepped participant adds the time it steps to this counter, which a
+    // test may give the study log as the time of its lines, so that the same
+    // input always writes the same log (see MyLogger::setTimeSource).
+    void setSteppedTime(qint64 *time) { m_steppedTime = time; }
     // Waits until no robot moves; false if one still does after the time.
     bool waitUntilStopped(int milliseconds = 30000);
 
@@ -125,6 +129,7 @@ private:
 
     QPointer<QGraphicsView> m_view;
     Clock m_clock;
+    qint64 *m_steppedTime = nullptr;
     Qt::MouseButtons held = Qt::NoButton;
     QString m_failure;
     int m_groupCommands = 0;
