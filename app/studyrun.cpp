@@ -51,8 +51,8 @@ StudyRun::Conditions StudyRun::drawConditions()
     static const char *const maps[] = {"simple.png", "cavesq.png", "rooms.png"};
     Conditions conditions;
     conditions.mapName = QString::fromLatin1(maps[StudyRandom::choose(3)]);
-    conditions.movementMethod = StudyRandom::choose(2) + 1;
-    conditions.selectionMethod = StudyRandom::choose(2) + 1;
+    conditions.movementMethod = MovementMethod(StudyRandom::choose(2) + 1);
+    conditions.selectionMethod = SelectionMethod(StudyRandom::choose(2) + 1);
     return conditions;
 }
 
@@ -84,8 +84,10 @@ int StudyRun::exec()
 
     const Conditions conditions = drawConditions();
     studyLog->logEvent(QStringLiteral("Chose map type ") + conditions.mapName);
-    studyLog->logEvent(QStringLiteral("Chose movement method %1").arg(conditions.movementMethod));
-    studyLog->logEvent(QStringLiteral("Chose selection method %2").arg(conditions.selectionMethod));
+    studyLog->logEvent(
+        QStringLiteral("Chose movement method %1").arg(int(conditions.movementMethod)));
+    studyLog->logEvent(
+        QStringLiteral("Chose selection method %2").arg(int(conditions.selectionMethod)));
 
     TutorialDialog tutorial(studyLog.get(), conditions.selectionMethod, conditions.movementMethod);
     tutorial.exec();

@@ -1,6 +1,8 @@
 #ifndef STUDYRUN_H
 #define STUDYRUN_H
 
+#include "arena/controlmethods.h"
+
 #include <QString>
 #include <QTime>
 #include <QUrl>
@@ -19,8 +21,8 @@ public:
     struct Conditions
     {
         QString mapName;
-        int movementMethod = 0;
-        int selectionMethod = 0;
+        SelectionMethod selectionMethod = SelectionMethod::Off;
+        MovementMethod movementMethod = MovementMethod::Off;
     };
 
     StudyRun();
