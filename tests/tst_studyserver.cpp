@@ -8,6 +8,7 @@
 // PostgreSQL server of its own.
 #include "support/httpexchange.h"
 #include "support/postgresserver.h"
+#include "support/slowexport.h"
 #include "support/studyserver.h"
 #include "support/uploadload.h"
 
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QSet>
 #include <QTest>
 
@@ -560,34 +560,15 @@ void TestStudyServer::uploadsSucceedWhileAnExportReads()
         logs << UploadLoad::studyLikeLog(i);
     QCOMPARE(UploadLoad::run(server->port(), logs, 5).count(200), 5);
 
-    QProcess reader;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VELTRANO_DSN"), server->dsn());
-    environment.insert(QStringLiteral("VELTRANO_DB_USER"), options().user);
-    environment.insert(QStringLiteral("VELTRANO_DB_PASSWORD"), options().password);
-    reader.setProcessEnvironment(environment);
-    reader.start(
-        StudyServer::phpProgram(),
-        {QStringLiteral("-r"),
-         QStringLiteral("$db = new PDO(getenv('VELTRANO_DSN'), getenv('VELTRANO_DB_USER') ?: null,"
-                        "              getenv('VELTRANO_DB_PASSWORD') ?: null);"
-                        "$db->setAttribute(PDO::ATTR_ERRMODE, PDO::ERRMODE_EXCEPTION);"
-                        "$db->beginTransaction();"
-                        "echo $db->query('SELECT count(*) FROM uploads')->fetchColumn(), \"\\n\";"
-                        "fgets(STDIN);"
-                        "echo $db->query('SELECT count(*) FROM uploads')->fetchColumn(), \"\\n\";"
-                        "$db->commit();")});
-    QVERIFY(reader.waitForReadyRead(10000));
-    QCOMPARE(reader.readLine().trimmed(), QByteArray("5"));
+    SlowExport reader;
+    QCOMPARE(reader.start(*server), 5);
 
     for (int i = 5; i < 105; ++i)
         logs << UploadLoad::studyLikeLog(i);
     const UploadLoad::Result result = UploadLoad::run(server->port(), logs.mid(5), 50);
     qInfo("%s", qPrintable(result.summary()));
 
-    reader.closeWriteChannel();
-    QVERIFY(reader.waitForFinished(10000));
-    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    QVERIFY2(reader.finish(), reader.errors().constData());
     QCOMPARE(result.count(200), 100);
     verifyStoredOnce(logs);
 }

@@ -7,10 +7,10 @@ declare(strict_types=1);
 
 // PHP's own warning pages would reveal paths and hide the status; problems go
 // to the server's error log instead, without anything about the sender.
-// .user.ini and .htaccess switch the display off before PHP reads the request;
-// whatever a php.ini that shows errors still let through before this line
-// (a warning about an oversized body, say) is dropped while it is only
-// buffered, so that it cannot become a 200 page.
+// Only the server's settings (server/deploy/) can switch the display off
+// before PHP reads the request; what a php.ini that shows errors printed
+// before this line (a warning about an oversized body, say) is dropped here
+// while it is still buffered, so that it cannot become a 200 page.
 ini_set('display_errors', '0');
 ini_set('html_errors', '0');
 while (ob_get_level() > 0) {

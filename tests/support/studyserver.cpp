@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -130,6 +132,7 @@ bool StudyServer::start(const Options &options)
         environment.insert(QStringLiteral("PHP_CLI_SERVER_WORKERS"),
                            QString::number(settings.workers));
     process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     // A file, not a pipe: a pipe nobody reads would stall the server.
     process.setStandardOutputFile(dir.filePath("server.log"));
     process.setStandardErrorFile(dir.filePath("server.log"), QIODevice::Append);
@@ -179,21 +182,33 @@ bool StudyServer::start(const Options &options)
     return false;
 }
 
+// PHP's workers outlive their parent when only it is ended: the server runs
+// in a process group of its own, and the whole group is ended.
 void StudyServer::stop()
 {
     listeningPort = 0;
     if (process.state() == QProcess::NotRunning)
         return;
-    process.terminate();
+    const pid_t group = pid_t(process.processId());
+    ::kill(-group, SIGTERM);
     if (!process.waitForFinished(5000)) {
-        process.kill();
+        ::kill(-group, SIGKILL);
         process.waitForFinished(5000);
     }
+    // Workers that were busy may end a moment after their parent.
+    for (int waited = 0; waited < 100 && ::kill(-group, 0) == 0; ++waited)
+        QThread::msleep(20);
+    ::kill(-group, SIGKILL);
 }
 
 bool StudyServer::isRunning() const
 {
     return listeningPort != 0 && process.state() == QProcess::Running;
+}
+
+const StudyServer::Options &StudyServer::options() const
+{
+    return settings;
 }
 
 quint16 StudyServer::port() const

@@ -62,6 +62,7 @@ public:
     void stop();
     bool isRunning() const;
 
+    const Options &options() const;
     quint16 port() const;
     QUrl uploadUrl() const;
     // The endpoint's address on the server, e.g. "/veltrano/upload.php".
