@@ -96,6 +96,9 @@ EOF
     chown "$user:$group" "$root/veltrano-data" "$root/log/php-errors.log" "$root/run" "$root/tmp"
 }
 
+# Each server runs in a session of its own: Apache ends by signalling its
+# whole process group, which would otherwise be this script's and its
+# caller's.
 start_nginx() {
     port=$(free_port)
     localised "$source_dir/server/deploy/php-fpm-veltrano.conf" >"$root/pool.conf"
@@ -108,7 +111,7 @@ include = $root/pool.conf
 EOF
     local as_root=()
     [ "$(id -u)" -ne 0 ] || as_root=(--allow-to-run-as-root)
-    "php-fpm$php_version" --fpm-config "$root/php-fpm.conf" --php-ini "$root/php.ini" "${as_root[@]}" \
+    setsid "php-fpm$php_version" --fpm-config "$root/php-fpm.conf" --php-ini "$root/php.ini" "${as_root[@]}" \
         >"$root/log/php-fpm.console" 2>&1 &
     pids+=($!)
     cat >"$root/nginx.conf" <<EOF
@@ -137,7 +140,7 @@ EOF
         [ -S "$root/run/veltrano-fpm.sock" ] && break
         sleep 0.1
     done
-    nginx -c "$root/nginx.conf" -g 'daemon off;' >"$root/log/nginx.console" 2>&1 &
+    setsid nginx -c "$root/nginx.conf" -g 'daemon off;' >"$root/log/nginx.console" 2>&1 &
     pids+=($!)
 }
 
@@ -183,7 +186,7 @@ Include /etc/apache2/mods-available/php$php_version.conf
 DocumentRoot $root/www
 $(localised "$source_dir/server/deploy/apache-veltrano.conf")
 EOF
-    apache2 -f "$root/apache2.conf" -DFOREGROUND >"$root/log/apache.console" 2>&1 &
+    setsid apache2 -f "$root/apache2.conf" -DFOREGROUND >"$root/log/apache.console" 2>&1 &
     pids+=($!)
 }
 
@@ -255,14 +258,15 @@ check() {
 
 # As deployed, and with the web server's body limit lifted, so that PHP
 # itself meets the bodies above its own limit.
+modes=(deployed "body limit lifted")
 for server in "${servers[@]}"; do
-    for limit in deployed lifted; do
+    for mode in "${modes[@]}"; do
         body_limit='s/^$//'
-        [ "$limit" = deployed ] ||
+        [ "$mode" = deployed ] ||
             body_limit='s/client_max_body_size 6m/client_max_body_size 0/; s/LimitRequestBody 6291456/LimitRequestBody 0/'
-        make_root "$server-$limit"
+        make_root "$server-${mode// /-}"
         "start_$server"
-        check "$server, body limit $limit"
+        check "$server, $mode"
     done
 done
 
@@ -270,4 +274,4 @@ if [ "$failures" -gt 0 ]; then
     echo "$failures failure(s)"
     exit 1
 fi
-echo "webservers: $((2 * ${#servers[@]})) passed, 0 failed"
+echo "webservers: $((${#modes[@]} * ${#servers[@]})) passed, 0 failed"

@@ -7,18 +7,16 @@ declare(strict_types=1);
 
 // PHP's own warning pages would reveal paths and hide the status; problems go
 // to the server's error log instead, without anything about the sender.
-// Only the server's settings (server/deploy/) can switch the display off
-// before PHP reads the request; what a php.ini that shows errors printed
-// before this line (a warning about an oversized body, say) is dropped here
-// while it is still buffered, so that it cannot become a 200 page.
+// What PHP says while it reads the request (a body above post_max_size) it
+// prints before this script runs, unbuffered, and the answer goes out as a
+// 200: only the server's settings (server/deploy/) switch the display off in
+// time. Where they are missing, the error log says so.
 ini_set('display_errors', '0');
 ini_set('html_errors', '0');
-while (ob_get_level() > 0) {
-    ob_end_clean();
-}
 if (headers_sent()) {
     error_log('veltrano upload: PHP printed a message before this script ran, so the answer '
-        . 'cannot carry its status; switch display_errors off for this folder');
+        . 'cannot carry its status; switch display_errors off for this folder in the '
+        . "server's settings");
 }
 header_remove('X-Powered-By');
 

@@ -154,9 +154,10 @@ void PostgresServer::stop()
     if (listeningPort == 0)
         return;
     listeningPort = 0;
+    // At once, without the closing checkpoint: the folder goes next.
     run(QStringLiteral("pg_ctl"),
         {QStringLiteral("stop"), QStringLiteral("--pgdata=") + dir.filePath(QStringLiteral("data")),
-         QStringLiteral("--mode=fast"), QStringLiteral("--wait")});
+         QStringLiteral("--mode=immediate"), QStringLiteral("--wait")});
 }
 
 QString PostgresServer::createDatabase()
