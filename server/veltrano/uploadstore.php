@@ -7,11 +7,11 @@ declare(strict_types=1);
 
 final class UploadStore
 {
-    // How long SQLite waits for another writer's lock before it gives up on
-    // one try, and how many tries one upload gets, with a total that stays
-    // well inside the 30 seconds after which the program gives up on an
-    // answer. With a write-ahead log a writer holds the lock only for its own
-    // insert, so these limits are for a stalled disk, not for busy hours.
+    // How long one try waits for another writer's lock, and how many tries
+    // one upload gets, with a total that stays well inside the 30 seconds
+    // after which the program gives up on an answer. With a write-ahead log a
+    // writer holds the lock only for its own insert, so these limits are for
+    // a stalled disk, not for busy hours.
     private const BUSY_TIMEOUT_SECONDS = 5;
     private const TRIES = 3;
     private const PATIENCE_SECONDS = 15.0;
@@ -75,7 +75,9 @@ final class UploadStore
             try {
                 return $this->storeOnce($log, $receipt);
             } catch (PDOException $e) {
-                if (!$this->isTransient($e) || $try >= self::TRIES || microtime(true) >= $deadline) {
+                // Another try only if it can wait out its lock in time.
+                $late = microtime(true) + self::BUSY_TIMEOUT_SECONDS > $deadline;
+                if (!$this->isTransient($e) || $try >= self::TRIES || $late) {
                     throw $e;
                 }
                 // Apart, so that writers that collided do not collide again.
@@ -127,13 +129,34 @@ final class UploadStore
 
     private function begin(): void
     {
-        // IMMEDIATE takes SQLite's write lock at the start, where SQLite waits
-        // for it; a plain BEGIN takes it at the insert, where a writer that
-        // finds another one fails at once.
-        if ($this->driver === 'sqlite') {
-            $this->db->exec('BEGIN IMMEDIATE');
-        } else {
+        if ($this->driver !== 'sqlite') {
             $this->db->beginTransaction();
+            return;
+        }
+        // IMMEDIATE takes SQLite's write lock at the start, where a writer can
+        // wait for it; a plain BEGIN takes it at the insert, where a writer
+        // that finds another one fails at once. SQLite's own wait sleeps
+        // longer and longer, up to 100 ms at a time, and leaves the lock idle
+        // meanwhile: asking again every millisecond or two passes it on at
+        // once, and many writers at once store faster.
+        $until = microtime(true) + self::BUSY_TIMEOUT_SECONDS;
+        $this->db->exec('PRAGMA busy_timeout = 10');
+        try {
+            for (;;) {
+                try {
+                    $this->db->exec('BEGIN IMMEDIATE');
+                    return;
+                } catch (PDOException $e) {
+                    if (!$this->isTransient($e) || microtime(true) >= $until) {
+                        throw $e;
+                    }
+                    usleep(random_int(500, 2000));
+                }
+            }
+        } finally {
+            // A commit under a rollback journal may still have to wait for
+            // readers.
+            $this->db->exec('PRAGMA busy_timeout = ' . self::BUSY_TIMEOUT_SECONDS * 1000);
         }
     }
 
