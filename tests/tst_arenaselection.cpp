@@ -5,6 +5,7 @@
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
+#include "arena/selectionbox.h"
 #include "base/mylogger.h"
 #include "support/arenafixture.h"
 #include "support/logevents.h"
@@ -51,6 +52,8 @@ private slots:
     void cleanup();
 
     void viewDeliversClicksAtTheScenePointOfTheirPixel();
+    void boxCoversThePixelsQt4Gave_data();
+    void boxCoversThePixelsQt4Gave();
     void clickingRobotsAddsThemAndLogsEachNewSelection();
     void clickWhereNoRobotStands_data();
     void clickWhereNoRobotStands();
@@ -608,6 +611,36 @@ void TestArenaSelection::openBoxGoesWithTheArena()
     participant.reset();
     fixture.deleteArena();
     QVERIFY(bands().isEmpty());
+}
+
+void TestArenaSelection::boxCoversThePixelsQt4Gave_data()
+{
+    QTest::addColumn<QPoint>("drag"); // from the press, in pixels
+    QTest::addColumn<QRect>("box");   // from pixel (100, 100)
+    // Dragged up or left, the box reaches one pixel further on each side
+    // than Qt 6's normalized() would give (80 to 99 for a drag left by 20).
+    QTest::newRow("right and down") << QPoint(20, 30) << QRect(QPoint(100, 100), QPoint(119, 129));
+    QTest::newRow("left and down") << QPoint(-20, 30) << QRect(QPoint(79, 100), QPoint(100, 129));
+    QTest::newRow("right and up") << QPoint(20, -30) << QRect(QPoint(100, 69), QPoint(119, 100));
+    QTest::newRow("left and up") << QPoint(-20, -30) << QRect(QPoint(79, 69), QPoint(100, 100));
+    QTest::newRow("straight down") << QPoint(0, 30) << QRect(QPoint(100, 100), QPoint(99, 129));
+    QTest::newRow("straight left") << QPoint(-20, 0) << QRect(QPoint(79, 100), QPoint(100, 99));
+}
+
+// The box as drawn on the view and as it selects, through the real view.
+void TestArenaSelection::boxCoversThePixelsQt4Gave()
+{
+    QFETCH(QPoint, drag);
+    QFETCH(QRect, box);
+    const QPoint origin(100, 100);
+    QCOMPARE(SelectionBox::fromDrag(origin, origin + drag), box);
+
+    makeArena(2, 1);
+    participant->pressPixel(Qt::LeftButton, origin);
+    participant->movePixel(origin + drag);
+    QVERIFY(fixture.arena()->selectionBox());
+    QCOMPARE(fixture.arena()->selectionBox()->geometry(), box);
+    participant->releasePixel(Qt::LeftButton, origin + drag);
 }
 
 QTEST_MAIN(TestArenaSelection)
