@@ -13,6 +13,7 @@
 #include "support/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
 #include "support/studyserver.h"
+#include "support/viewmouse.h"
 #include "tutorial/tutorialdialog.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@
 
 namespace {
 
-using Clock = ScriptedParticipant::Clock;
+using Clock = ViewMouse::Clock;
 using Event = StudyLogReader::Event;
 
 class RecordingLauncher : public UninstallerLauncher
@@ -263,16 +264,16 @@ private:
     ScriptedParticipant playIn(QGraphicsView *view)
     {
         ScriptedParticipant participant(view, clock);
-        participant.setSteppedTime(&steppedTime);
+        participant.mouse().setSteppedTime(&steppedTime);
         return participant;
     }
 
     // Waits as the participant would for something the arena does on its
     // next ticks.
-    static bool waitFor(ScriptedParticipant &participant, const std::function<bool()> &done)
+    static bool waitFor(ViewMouse &mouse, const std::function<bool()> &done)
     {
         for (int waited = 0; waited < 3000 && !done(); waited += ArenaScene::TickInterval)
-            participant.wait(ArenaScene::TickInterval);
+            mouse.wait(ArenaScene::TickInterval);
         return done();
     }
 
@@ -317,7 +318,7 @@ private:
             return fail(dialog, name + QStringLiteral(": the button is enabled before the tasks"));
         if (!participant.achieveAll())
             return fail(dialog, name + QStringLiteral(": ") + participant.failure());
-        if (!waitFor(participant, [button] { return button->isEnabled(); }))
+        if (!waitFor(participant.mouse(), [button] { return button->isEnabled(); }))
             return fail(dialog, name + QStringLiteral(": the tasks are done, the button is not"));
         picture(dialog, name + QStringLiteral("-done"));
         return true;
@@ -333,8 +334,8 @@ private:
         {
             ScriptedParticipant participant = playIn(pageView(dialog, "oneAgentView"));
             ArenaRobot *agent = participant.arena()->robots().first();
-            const QPointF there = participant.landingPoint(QPointF(700, -500));
-            if (!participant.send(agent, there) || !participant.waitUntilStopped())
+            const QPointF there = participant.mouse().landingPoint(QPointF(700, -500));
+            if (!participant.send(agent, there) || !participant.mouse().waitUntilStopped())
                 return void(
                     fail(dialog, QStringLiteral("moving agents: ") + participant.failure()));
             if (agent->pos() != there)
@@ -353,8 +354,8 @@ private:
             if (!participant.selectOnly(agents))
                 return void(
                     fail(dialog, QStringLiteral("multiple agents: ") + participant.failure()));
-            participant.command(participant.landingPoint(QPointF(-600, 700)));
-            if (!participant.waitUntilStopped() || !participant.deselect())
+            participant.command(participant.mouse().landingPoint(QPointF(-600, 700)));
+            if (!participant.mouse().waitUntilStopped() || !participant.deselect())
                 return void(
                     fail(dialog, QStringLiteral("multiple agents: ") + participant.failure()));
             picture(dialog, QStringLiteral("tutorial-4-moving-multiple-agents"));
@@ -398,7 +399,7 @@ private:
         picture(tester, QStringLiteral("test-last-group"));
         if (!participant.achieveAll())
             return void(fail(tester, QStringLiteral("test: ") + participant.failure()));
-        if (!waitFor(participant, [tester] { return tester->isHidden(); }))
+        if (!waitFor(participant.mouse(), [tester] { return tester->isHidden(); }))
             return void(fail(tester, QStringLiteral("test: all done, the window stays")));
         lap("test");
     }
