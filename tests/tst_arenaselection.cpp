@@ -637,11 +637,11 @@ void TestArenaSelection::boxCoversThePixelsQt4Gave()
     QCOMPARE(SelectionBox::fromDrag(origin, origin + drag), box);
 
     makeArena(2, 1);
-    participant->pressPixel(Qt::LeftButton, origin);
-    participant->movePixel(origin + drag);
+    mouse->pressPixel(Qt::LeftButton, origin);
+    mouse->movePixel(origin + drag);
     QVERIFY(fixture.arena()->selectionBox());
     QCOMPARE(fixture.arena()->selectionBox()->geometry(), box);
-    participant->releasePixel(Qt::LeftButton, origin + drag);
+    mouse->releasePixel(Qt::LeftButton, origin + drag);
 }
 
 QTEST_MAIN(TestArenaSelection)
