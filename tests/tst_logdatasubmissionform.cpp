@@ -203,9 +203,11 @@ void TestLogDataSubmissionForm::defaultServerIsTheOneConfiguredAtBuildTime()
 {
     const QUrl url = StudySettings::uploadUrl();
     QVERIFY(url.isValid());
-    QCOMPARE(url.scheme(), QStringLiteral("http"));
+    QCOMPARE(url.scheme(), QStringLiteral(VELTRANO_SERVER_SCHEME));
     QCOMPARE(url.host(), QStringLiteral(VELTRANO_SERVER_HOST));
-    QCOMPARE(url.port(80), VELTRANO_SERVER_PORT);
+    QCOMPARE(url.port(StudySettings::defaultPort(url.scheme())), VELTRANO_SERVER_PORT);
+    // The scheme's own port goes unnamed, as in the "Host" field.
+    QCOMPARE(url.port() == -1, VELTRANO_SERVER_PORT == StudySettings::defaultPort(url.scheme()));
     QCOMPARE(url.path(), QStringLiteral(VELTRANO_SERVER_PATH));
     QVERIFY(!url.hasQuery());
 }
