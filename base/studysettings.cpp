@@ -7,11 +7,19 @@ namespace StudySettings {
 QUrl uploadUrl()
 {
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(QStringLiteral(VELTRANO_SERVER_SCHEME));
     url.setHost(QStringLiteral(VELTRANO_SERVER_HOST));
-    url.setPort(VELTRANO_SERVER_PORT);
+    // The scheme's own port is left implicit, so that the request's "Host"
+    // field is the bare host name.
+    if (VELTRANO_SERVER_PORT != defaultPort(url.scheme()))
+        url.setPort(VELTRANO_SERVER_PORT);
     url.setPath(QStringLiteral(VELTRANO_SERVER_PATH));
     return url;
+}
+
+int defaultPort(const QString &scheme)
+{
+    return scheme == QLatin1String("https") ? 443 : 80;
 }
 
 QString contactAddress()

@@ -10,6 +10,8 @@
 namespace StudySettings {
 
 QUrl uploadUrl();
+// The port a URL of this scheme ("http" or "https") means when it names none.
+int defaultPort(const QString &scheme);
 QString contactAddress();
 
 } // namespace StudySettings

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 
 LogDataSubmissionForm::LogDataSubmissionForm(MyLogger *log, QWidget *parent, const QUrl &server)
     : QDialog(parent), ui(std::make_unique<Ui::LogDataSubmissionForm>()), server(server)
@@ -39,6 +40,11 @@ LogDataSubmissionForm::~LogDataSubmissionForm()
 void LogDataSubmissionForm::setTransferTimeout(int milliseconds)
 {
     transferTimeout = milliseconds;
+}
+
+void LogDataSubmissionForm::setCertificateAuthorities(const QList<QSslCertificate> &trusted)
+{
+    authorities = trusted;
 }
 
 LogDataSubmissionForm::Outcome LogDataSubmissionForm::outcome() const
@@ -104,6 +110,11 @@ void LogDataSubmissionForm::submitData()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(transferTimeout);
+    if (authorities) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(*authorities);
+        request.setSslConfiguration(tls);
+    }
 
     reply = network.post(request, body);
     connect(reply, &QNetworkReply::finished, this, &LogDataSubmissionForm::transferFinished);
@@ -137,7 +148,21 @@ void LogDataSubmissionForm::transferFinished()
                                    "the log"));
         return;
     }
+    // The researcher has to build the program for https; the participant
+    // only needs to know that it is not their connection's fault.
+    if (isRedirectToHttps(
+            server, status,
+            finished->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl())) {
+        showFailure(QStringLiteral("the study server asked for a secure connection, which this "
+                                   "copy of the program is not set up to make"));
+        return;
+    }
     switch (finished->error()) {
+    // A certificate that has expired, names another host or is vouched for
+    // by no authority this computer trusts: the log must not go there.
+    case QNetworkReply::SslHandshakeFailedError:
+        reason = QStringLiteral("the study server's identity could not be checked");
+        break;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::NetworkSessionFailedError:
@@ -170,6 +195,18 @@ bool LogDataSubmissionForm::isReceiptFor(const QByteArray &answer, const QByteAr
             return true;
     }
     return false;
+}
+
+bool LogDataSubmissionForm::isRedirectToHttps(const QUrl &sent, int status, const QUrl &target)
+{
+    const bool redirect =
+        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (!redirect || sent.scheme() != QLatin1String("http"))
+        return false;
+    // A relative Location stays on http; the secure port may be named or not.
+    const QUrl secure = sent.resolved(target);
+    return secure.scheme() == QLatin1String("https") && secure.host() == sent.host() &&
+           secure.path() == sent.path();
 }
 
 void LogDataSubmissionForm::showText(const QString &html)

@@ -4,11 +4,14 @@
 #include "base/studysettings.h"
 
 #include <QDialog>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class LogDataSubmissionForm;
@@ -44,6 +47,10 @@ public:
     // How long a transfer may go without any progress before it counts as
     // failed, in milliseconds.
     void setTransferTimeout(int milliseconds);
+    // For tests, which run a study server of their own over https: the only
+    // authorities that may vouch for its certificate, in place of the
+    // system's store, which the program itself always uses.
+    void setCertificateAuthorities(const QList<QSslCertificate> &authorities);
 
     Outcome outcome() const;
     bool isSending() const;
@@ -59,6 +66,10 @@ public slots:
 
 private:
     void transferFinished();
+    // Whether an answer is a web host's redirect from the plain address to
+    // the same address over https, as hosts that take only secure
+    // connections send.
+    static bool isRedirectToHttps(const QUrl &sent, int status, const QUrl &target);
     void showFailure(const QString &reason);
     // Replaces the explanation above the log.
     void showText(const QString &html);
@@ -67,6 +78,7 @@ private:
     MyLogger *log;
     QUrl server;
     int transferTimeout = defaultTransferTimeout;
+    std::optional<QList<QSslCertificate>> authorities;
     Outcome result = Outcome::NotSent;
     QByteArray sentLog;
     QNetworkAccessManager network;

@@ -15,7 +15,8 @@ if(NOT CPACK_VELTRANO_TEST_PACKAGE)
     if(problems)
         message(FATAL_ERROR "Not building a package for participants:${problems}\n"
                             "Configure the study's settings first, for example\n"
-                            "  scripts/build -DVELTRANO_SERVER_HOST=study.example.org "
+                            "  scripts/build -DVELTRANO_SERVER_SCHEME=https "
+                            "-DVELTRANO_SERVER_HOST=study.example.org "
                             "-DVELTRANO_CONTACT_EMAIL=researcher@example.org\n"
                             "(a package only for testing: cpack -D CPACK_VELTRANO_TEST_PACKAGE=ON)")
     endif()

@@ -9,12 +9,15 @@
 #include "studybuildsettings.h"
 #include "support/capturingserver.h"
 #include "support/studyserver.h"
+#include "support/testauthority.h"
+#include "support/tlsfront.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -75,6 +78,8 @@ private slots:
     void closingDuringATransferWaitsForItsOutcome();
     void logKeptOnlyInMemoryIsSentAndItsFailureSaysHowToKeepIt();
     void uploadToTheStudyServerStoresTheShownLogByteForByte();
+    void secureUploadGoesOnlyToAServerWhoseCertificateChecksOut_data();
+    void secureUploadGoesOnlyToAServerWhoseCertificateChecksOut();
 
 private:
     void showForm(LogDataSubmissionForm &form);
@@ -203,9 +208,11 @@ void TestLogDataSubmissionForm::defaultServerIsTheOneConfiguredAtBuildTime()
 {
     const QUrl url = StudySettings::uploadUrl();
     QVERIFY(url.isValid());
-    QCOMPARE(url.scheme(), QStringLiteral("http"));
+    QCOMPARE(url.scheme(), QStringLiteral(VELTRANO_SERVER_SCHEME));
     QCOMPARE(url.host(), QStringLiteral(VELTRANO_SERVER_HOST));
-    QCOMPARE(url.port(80), VELTRANO_SERVER_PORT);
+    QCOMPARE(url.port(StudySettings::defaultPort(url.scheme())), VELTRANO_SERVER_PORT);
+    // The scheme's own port goes unnamed, as in the "Host" field.
+    QCOMPARE(url.port() == -1, VELTRANO_SERVER_PORT == StudySettings::defaultPort(url.scheme()));
     QCOMPARE(url.path(), QStringLiteral(VELTRANO_SERVER_PATH));
     QVERIFY(!url.hasQuery());
 }
@@ -272,8 +279,7 @@ void TestLogDataSubmissionForm::logViewCannotBeEditedButCanBeCopied()
     QTest::keyClick(view, Qt::Key_Delete);
     QCOMPARE(view->toPlainText(), shown);
     QTest::keySequence(view, QKeySequence::SelectAll);
-    QCOMPARE(view->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'),
-             shown);
+    QCOMPARE(view->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'), shown);
     QTest::mouseClick(submitButton(form), Qt::LeftButton);
     QVERIFY(server.waitForRequests(1));
     QCOMPARE(formDecoded(server.requests().first().body.mid(8)), shown.toUtf8());
@@ -342,25 +348,40 @@ void TestLogDataSubmissionForm::onlyAReceiptForTheSentLogCountsAsDelivered()
 void TestLogDataSubmissionForm::failedUploadKeepsTheWindowOpenUntilATryAgainSucceeds_data()
 {
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<QByteArray>("location"); // of a redirect; "ELSEWHERE": another server
     QTest::addColumn<QString>("reason");
-    QTest::newRow("connection refused") << "refused"
-                                        << "the study server could not be reached";
-    QTest::newRow("server error") << "500"
+    const QString secure = QStringLiteral("the study server asked for a secure connection, which "
+                                          "this copy of the program is not set up to make");
+    QTest::newRow("connection refused")
+        << "refused" << QByteArray() << "the study server could not be reached";
+    QTest::newRow("server error") << "500" << QByteArray()
                                   << "the study server answered with error 500";
-    QTest::newRow("no such page") << "404"
+    QTest::newRow("no such page") << "404" << QByteArray()
                                   << "the study server answered with error 404";
     // A followed redirect would turn the POST into a GET that stores nothing.
-    QTest::newRow("redirect") << "302"
+    QTest::newRow("redirect") << "302" << QByteArray("ELSEWHERE")
                               << "the study server answered with error 302";
-    QTest::newRow("accepts and never answers") << "silent"
-                                               << "the study server did not answer in time";
-    QTest::newRow("closes mid-request") << "drop"
-                                        << "the connection to the study server broke off";
+    // A host that takes only https sends the plain address on to it.
+    QTest::newRow("redirect to the same address over https")
+        << "301" << QByteArray("https://127.0.0.1/veltrano/upload.php") << secure;
+    QTest::newRow("permanent redirect to it on port 443")
+        << "308" << QByteArray("https://127.0.0.1:443/veltrano/upload.php") << secure;
+    QTest::newRow("redirect to https on another host")
+        << "301" << QByteArray("https://study.example.org/veltrano/upload.php")
+        << "the study server answered with error 301";
+    QTest::newRow("redirect to another path over https")
+        << "302" << QByteArray("https://127.0.0.1/other/upload.php")
+        << "the study server answered with error 302";
+    QTest::newRow("accepts and never answers")
+        << "silent" << QByteArray() << "the study server did not answer in time";
+    QTest::newRow("closes mid-request")
+        << "drop" << QByteArray() << "the connection to the study server broke off";
 }
 
 void TestLogDataSubmissionForm::failedUploadKeepsTheWindowOpenUntilATryAgainSucceeds()
 {
     QFETCH(QString, failure);
+    QFETCH(QByteArray, location);
     QFETCH(QString, reason);
     const QByteArray expected = log->contents().toUtf8();
 
@@ -375,8 +396,11 @@ void TestLogDataSubmissionForm::failedUploadKeepsTheWindowOpenUntilATryAgainSucc
         server.setBehaviour(CapturingServer::Behaviour::NeverAnswer);
     else if (failure == QLatin1String("drop"))
         server.setBehaviour(CapturingServer::Behaviour::CloseMidRequest);
-    else if (failure == QLatin1String("302"))
-        server.answerWith(302, "moved\n", "Location: " + elsewhere.url().toEncoded() + "\r\n");
+    else if (location == "ELSEWHERE")
+        server.answerWith(failure.toInt(), "moved\n",
+                          "Location: " + elsewhere.url().toEncoded() + "\r\n");
+    else if (!location.isEmpty())
+        server.answerWith(failure.toInt(), "moved\n", "Location: " + location + "\r\n");
     else
         server.answerWith(failure.toInt(), "no\n");
 
@@ -557,6 +581,86 @@ void TestLogDataSubmissionForm::uploadToTheStudyServerStoresTheShownLogByteForBy
     QFile file(logPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(stored[0].text, file.readAll());
+}
+
+void TestLogDataSubmissionForm::secureUploadGoesOnlyToAServerWhoseCertificateChecksOut_data()
+{
+    QTest::addColumn<QString>("certificate");
+    // Whether the upload window is told to trust the test's authority;
+    // otherwise it checks against the system's store, as the program does.
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<bool>("uploaded");
+    QTest::newRow("valid") << "valid" << true << true;
+    QTest::newRow("expired") << "expired" << true << false;
+    QTest::newRow("for another host") << "wrong host" << true << false;
+    QTest::newRow("from an authority nobody trusts") << "untrusted" << true << false;
+    QTest::newRow("valid, checked against the system's store") << "valid" << false << false;
+}
+
+// Over https the log goes only to a study server that proves who it is; one
+// that does not gets nothing, and the participant keeps the log and is told.
+void TestLogDataSubmissionForm::secureUploadGoesOnlyToAServerWhoseCertificateChecksOut()
+{
+    QFETCH(QString, certificate);
+    QFETCH(bool, trusted);
+    QFETCH(bool, uploaded);
+    QVERIFY2(QSslSocket::supportsSsl(),
+             "Qt found no TLS backend: its OpenSSL plugin needs libssl3 (scripts/setup)");
+
+    TestAuthority authority;
+    QVERIFY2(authority.isValid(), qPrintable(authority.error()));
+    const QStringList here{QStringLiteral("DNS:localhost"), QStringLiteral("IP:127.0.0.1")};
+    TestAuthority::Issued issued;
+    TestAuthority stranger(QStringLiteral("Unknown authority"));
+    if (certificate == QLatin1String("expired")) {
+        issued = authority.issue(here, TestAuthority::Validity::Expired);
+    } else if (certificate == QLatin1String("wrong host")) {
+        issued = authority.issue({QStringLiteral("DNS:study.example.org")});
+    } else if (certificate == QLatin1String("untrusted")) {
+        QVERIFY2(stranger.isValid(), qPrintable(stranger.error()));
+        issued = stranger.issue(here);
+    } else {
+        issued = authority.issue(here);
+    }
+    QVERIFY2(!issued.certificateFile.isEmpty(), qPrintable(authority.error() + stranger.error()));
+
+    StudyServer server;
+    QVERIFY2(server.start(), qPrintable(server.output()));
+    TlsFront front;
+    QVERIFY2(front.start(server.port(), issued.certificateFile, issued.keyFile),
+             qPrintable(front.output()));
+    QUrl url = server.uploadUrl();
+    url.setScheme(QStringLiteral("https"));
+    url.setPort(front.port());
+
+    LogDataSubmissionForm form(log.get(), nullptr, url);
+    if (trusted)
+        form.setCertificateAuthorities({authority.certificate()});
+    showForm(form);
+    QTest::mouseClick(submitButton(form), Qt::LeftButton);
+    QVERIFY2(waitForTryAgain(form), qPrintable(server.output() + front.output()));
+    QCOMPARE(form.outcome(), uploaded ? Outcome::Uploaded : Outcome::NotSent);
+    QCOMPARE(form.isVisible(), !uploaded);
+    QVERIFY(QFile::exists(logPath));
+
+    bool ok = false;
+    const QList<StudyServer::StoredLog> stored = server.storedLogs(&ok);
+    QVERIFY(ok);
+    if (uploaded) {
+        QCOMPARE(stored.size(), 1);
+        QFile file(logPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(stored[0].text, file.readAll());
+        return;
+    }
+    QCOMPARE(stored.size(), 0);
+    const QString message = explanation(form);
+    QVERIFY2(message.startsWith("The upload did not go through: the study server's identity "
+                                "could not be checked."),
+             qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(logPath)), qPrintable(message));
+    QCOMPARE(submitButton(form)->text(), QStringLiteral("Try again"));
+    QVERIFY(submitButton(form)->isEnabled());
 }
 
 QTEST_MAIN(TestLogDataSubmissionForm)

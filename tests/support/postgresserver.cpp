@@ -1,13 +1,13 @@
 #include "postgresserver.h"
 
+#include "loopback.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
 
 #include <algorithm>
 #include <pwd.h>
@@ -16,14 +16,6 @@
 namespace {
 
 const char *const serviceUser = "postgres";
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 bool runningAsRoot()
 {
@@ -130,7 +122,7 @@ bool PostgresServer::start()
     // Another program may take the free port between the probe and the
     // server's bind; then another one is tried.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const quint16 port = freePort();
+        const quint16 port = Loopback::freePort();
         if (port == 0)
             continue;
         const QString options =

@@ -1,13 +1,11 @@
 #include "studyserver.h"
 
+#include "loopback.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QHostAddress>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <csignal>
@@ -15,21 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-bool accepts(quint16 port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(200);
-}
 
 const QFileDevice::Permissions readableByAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -151,33 +134,24 @@ bool StudyServer::start(const Options &options)
                 << QStringLiteral("--regid=nogroup") << QStringLiteral("--clear-groups");
     }
 
-    // Another program may take the free port between the probe and PHP's
-    // bind; then PHP exits at once and another port is tried.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const quint16 port = freePort();
-        if (port == 0)
-            continue;
-        QStringList line = wrapper;
-        // Quiet: no line per request, which would hold the client's address;
-        // PHP's errors go to a file of their own.
-        line << php << QStringLiteral("-S") << QStringLiteral("127.0.0.1:%1").arg(port)
-             << QStringLiteral("-q") << QStringLiteral("-d")
-             << QStringLiteral("error_log=") + dir.filePath(QStringLiteral("php-errors.log"))
-             << QStringLiteral("-t") << documentRoot();
-        process.start(line.takeFirst(), line);
-        if (!process.waitForStarted(5000))
-            break;
-        QElapsedTimer waited;
-        waited.start();
-        while (process.state() == QProcess::Running && waited.elapsed() < 10000) {
-            if (accepts(port)) {
-                listeningPort = port;
-                return true;
-            }
-            QThread::msleep(20);
-        }
-        stop();
-    }
+    // Quiet: no line per request, which would hold the client's address;
+    // PHP's errors go to a file of their own.
+    listeningPort = Loopback::start(
+        process,
+        [&](quint16 port) {
+            return wrapper + QStringList{php,
+                                         QStringLiteral("-S"),
+                                         QStringLiteral("127.0.0.1:%1").arg(port),
+                                         QStringLiteral("-q"),
+                                         QStringLiteral("-d"),
+                                         QStringLiteral("error_log=") +
+                                             dir.filePath(QStringLiteral("php-errors.log")),
+                                         QStringLiteral("-t"),
+                                         documentRoot()};
+        },
+        [this] { stop(); });
+    if (listeningPort != 0)
+        return true;
     failure = QStringLiteral("the PHP server did not start: ") + output();
     return false;
 }
