@@ -1,6 +1,8 @@
 #ifndef STUDYRUN_H
 #define STUDYRUN_H
 
+#include "base/studyconditions.h"
+
 #include <QString>
 #include <QTime>
 #include <QUrl>
@@ -16,12 +18,7 @@ class UninstallerLauncher;
 class StudyRun
 {
 public:
-    struct Conditions
-    {
-        QString mapName;
-        int movementMethod = 0;
-        int selectionMethod = 0;
-    };
+    using Conditions = StudyConditions;
 
     StudyRun();
     ~StudyRun();

@@ -1,5 +1,6 @@
 #include "mylogger.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -26,6 +27,24 @@ MyLogger::MyLogger(const QString &fileName, const QTime &start) : startTime(star
         device = new QFile(fileName);
         opened = device->open(mode);
     }
+    begin(opened);
+}
+
+MyLogger::MyLogger(QIODevice *device, bool opened, const QTime &start)
+    : startTime(start), device(device)
+{
+    begin(opened);
+}
+
+std::unique_ptr<MyLogger> MyLogger::inMemory(const QTime &startTime)
+{
+    auto *buffer = new QBuffer;
+    const bool opened = buffer->open(QIODevice::ReadWrite);
+    return std::unique_ptr<MyLogger>(new MyLogger(buffer, opened, startTime));
+}
+
+void MyLogger::begin(bool opened)
+{
     if (opened)
         stream.setDevice(device);
     clock.start();

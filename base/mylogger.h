@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -21,6 +22,10 @@ public:
     // the driver passes the same reading it seeds the random generator with.
     explicit MyLogger(const QString &fileName, const QTime &startTime = QTime::currentTime());
     virtual ~MyLogger();
+
+    // A log that lives in memory only: what a replay of a run writes
+    // through the arenas' own code, to be read back with contents().
+    static std::unique_ptr<MyLogger> inMemory(const QTime &startTime);
 
     MyLogger(const MyLogger &) = delete;
     MyLogger &operator=(const MyLogger &) = delete;
@@ -43,6 +48,10 @@ public:
     void setTimeSource(TimeSource source);
 
 private:
+    // Takes the device, opened or not.
+    MyLogger(QIODevice *device, bool opened, const QTime &startTime);
+    void begin(bool opened);
+
     QTime startTime;
     QElapsedTimer clock;
     TimeSource timeSource;

@@ -3,14 +3,14 @@
 // of the toolkit by shape. Both ways run the same robots and targets through
 // the same steps in one run; the ratios, the share of one core for a minute
 // of the test and the memory of a test arena are printed at the end.
-#include "base/mylogger.h"
-#include "base/studyrandom.h"
 #include "arena/arenamapitem.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
 #include "arena/groupplanner.h"
 #include "arena/targetlayout.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
 #include "benchreport.h"
 
 #include <QApplication>
@@ -86,7 +86,7 @@ struct OurArena
     void addStartGroups()
     {
         for (int i = 0; i < 3; ++i)
-            scene.createTargetGroup(StudyRandom::choose(4) + 1);
+            scene.createTargetGroup(TargetLayout::randomOrder());
     }
 
     void createTargetGroup(int order) { scene.createTargetGroup(order); }
@@ -127,7 +127,7 @@ struct LiteralArena
     void addStartGroups()
     {
         for (int i = 0; i < 3; ++i)
-            createTargetGroup(StudyRandom::choose(4) + 1);
+            createTargetGroup(TargetLayout::randomOrder());
     }
 
     static GoalTarget *quietTarget(GoalTarget *target)
