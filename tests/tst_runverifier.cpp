@@ -144,7 +144,7 @@ void TestRunVerifier::editedLogFailsAtTheFirstLineThatDoesNotFollow_data()
                    QStringLiteral("ordered to move to (-1089.02, 190.148)"))
         << QStringLiteral("not sent to the right click");
     QTest::newRow("a time") << file
-                            << replace(QStringLiteral("18450 : Target with anchor"),
+                            << replace(QStringLiteral("18500 : Target with anchor"),
                                        QStringLiteral("17550 : Target with anchor"))
                             << QStringLiteral("goes back");
     QTest::newRow("a robot removed")
