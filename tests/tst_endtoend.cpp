@@ -198,6 +198,22 @@ void compareWithRecording(const QString &map, int selectionMethod, int movementM
     QCOMPARE(written.size(), recorded.size());
 }
 
+// A run on real timers writes another log every time; one of them is kept
+// as the report's example of such a run (VELTRANO_RECORD_LOGS=1 keeps a new
+// one).
+void keepRealTimerRun(const QString &map, int selectionMethod, int movementMethod,
+                      const QString &log)
+{
+    if (!qEnvironmentVariableIntValue("VELTRANO_RECORD_LOGS"))
+        return;
+    QFile file(QStringLiteral("%1/%2-real.log")
+                   .arg(QStringLiteral(VELTRANO_REAL_TIMER_DIR),
+                        runName(map, selectionMethod, movementMethod)));
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.fileName()));
+    file.write(log.toUtf8());
+    qInfo("recorded %s", qPrintable(file.fileName()));
+}
+
 // One participant going through the study from consent to the closing
 // message with the mouse alone, keeping what the windows showed. Pictures go
 // to the given directory: of every window as it was seen when asked for, and
@@ -608,9 +624,10 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy()
     QCOMPARE(reader.startTime(), timeOfDay);
     const QList<Event> events = reader.events();
     // Times count from the log's start, within the run.
-    if (realTimers)
+    if (realTimers) {
         QVERIFY(events.last().milliseconds <= clock.elapsed());
-    else
+        keepRealTimerRun(map, selectionMethod, movementMethod, participant.shownLog);
+    } else
         compareWithRecording(map, selectionMethod, movementMethod, participant.shownLog);
     for (qsizetype i = 1; i < events.size(); ++i)
         QVERIFY2(events[i].milliseconds >= events[i - 1].milliseconds,
