@@ -79,8 +79,10 @@ int StudyRun::exec()
 
     const Conditions conditions = drawConditions();
     studyLog->logEvent(QStringLiteral("Chose map type ") + conditions.mapName);
-    studyLog->logEvent(QStringLiteral("Chose movement method %1").arg(conditions.movementMethod));
-    studyLog->logEvent(QStringLiteral("Chose selection method %2").arg(conditions.selectionMethod));
+    studyLog->logEvent(
+        QStringLiteral("Chose movement method %1").arg(int(conditions.movementMethod)));
+    studyLog->logEvent(
+        QStringLiteral("Chose selection method %2").arg(int(conditions.selectionMethod)));
 
     TutorialDialog tutorial(studyLog.get(), conditions.selectionMethod, conditions.movementMethod);
     tutorial.exec();

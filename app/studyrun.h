@@ -1,7 +1,7 @@
 #ifndef STUDYRUN_H
 #define STUDYRUN_H
 
-#include "base/studyconditions.h"
+#include "arena/studyconditions.h"
 
 #include <QString>
 #include <QTime>

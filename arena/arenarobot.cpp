@@ -5,7 +5,6 @@
 #include "goaltarget.h"
 
 #include <QPainter>
-#include <QTimerEvent>
 #include <QtMath>
 
 namespace {
@@ -19,7 +18,6 @@ ArenaRobot::ArenaRobot(const QColor &color, const QString &name) : m_color(color
 {
     setFlag(ItemIsSelectable);
     setZValue(1.0);
-    setClockRunning(true);
 }
 
 void ArenaRobot::setDestination(const QPointF &point)
@@ -45,24 +43,6 @@ void ArenaRobot::clearGroup()
     m_group.clear();
 }
 
-void ArenaRobot::setClockRunning(bool running)
-{
-    // A coarse timer may fire up to 5% late on every tick, which would slow
-    // every robot below its nominal speed.
-    if (!running)
-        clock.stop();
-    else if (!clock.isActive())
-        clock.start(TickInterval, Qt::PreciseTimer, this);
-}
-
-void ArenaRobot::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == clock.timerId())
-        moveStep();
-    else
-        QObject::timerEvent(event);
-}
-
 bool ArenaRobot::atDestination() const
 {
     const QPointF position = pos();
@@ -70,7 +50,7 @@ bool ArenaRobot::atDestination() const
            qAbs(position.y() - m_destination.y()) < ArrivalTolerance;
 }
 
-void ArenaRobot::moveStep()
+void ArenaRobot::step()
 {
     if (!m_moving)
         return;
@@ -96,17 +76,9 @@ void ArenaRobot::moveStep()
 bool ArenaRobot::isBlocked() const
 {
     QGraphicsScene *scene = this->scene();
-    if (!scene)
-        return false;
     auto *arena = qobject_cast<ArenaScene *>(scene);
-    if (!arena) {
-        const QList<QGraphicsItem *> colliding = collidingItems(Qt::IntersectsItemShape);
-        for (const QGraphicsItem *item : colliding) {
-            if (item->type() != GoalTarget::Type)
-                return true;
-        }
+    if (!arena)
         return false;
-    }
     // An arena holds only its map picture, robots and targets, and targets
     // never block; the other two are answered without building any shapes.
     const QPointF centre = pos();

@@ -15,14 +15,17 @@
 #include <algorithm>
 #include <cstdio>
 
-ArenaScene::ArenaScene(MyLogger *log, double size, const QString &mapName, int selectionMethod,
-                       int movementMethod, int eventsLeft, QObject *parent)
+ArenaScene::ArenaScene(MyLogger *log, double size, const QString &mapName,
+                       SelectionMethod selectionMethod, MovementMethod movementMethod,
+                       int eventsLeft, QObject *parent)
     : QGraphicsScene(parent), m_eventsLeft(eventsLeft), m_selectionMethod(selectionMethod),
       m_movementMethod(movementMethod), m_arenaSize(size), m_log(log)
 {
     m_log->logEvent(QStringLiteral("ArenaScene Started"));
     setSceneRect(-0.5 * size, -0.5 * size, size, size);
-    tickTimer.start(TickInterval, this);
+    // A coarse timer may fire up to 5% late on every step, which would slow
+    // every robot below its nominal speed.
+    clock.start(StepInterval, Qt::PreciseTimer, this);
     if (!mapName.isNull()) {
         m_mapItem = new ArenaMapItem(mapName, size);
         addItem(m_mapItem);
@@ -53,8 +56,6 @@ int ArenaScene::addRobot(const QString &colourName, int x, int y)
     const QColor colour(colourName);
     const QString name = QString("%1").arg(m_robots.size());
     auto *robot = new ArenaRobot(colour, name);
-    if (manualClock)
-        robot->setClockRunning(false);
     addItem(robot);
     robot->setPos(double(x), double(y));
     m_robots.append(robot);
@@ -62,18 +63,11 @@ int ArenaScene::addRobot(const QString &colourName, int x, int y)
     return int(m_robots.size());
 }
 
-void ArenaScene::setUpTarget(GoalTarget *target)
-{
-    if (manualClock)
-        target->setClockRunning(false);
-}
-
 QList<GoalTarget *> ArenaScene::addLinkedTargets(GoalTarget *anchor, int order)
 {
     QList<GoalTarget *> linked;
     for (const QPointF &position : TargetLayout::linkedPositions(anchor->pos(), order)) {
         auto *target = new GoalTarget(position);
-        setUpTarget(target);
         anchor->addLinkedTarget(target);
         linked << target;
     }
@@ -85,7 +79,6 @@ QList<GoalTarget *> ArenaScene::addLinkedTargets(GoalTarget *anchor, int order)
 void ArenaScene::addTargetGroupAt(int order, double x, double y)
 {
     auto *anchor = new GoalTarget(QPointF(x, y));
-    setUpTarget(anchor);
     addItem(anchor);
     addLinkedTargets(anchor, order);
     m_targets.append(anchor);
@@ -105,7 +98,6 @@ void ArenaScene::createTargetGroup(int order)
     QList<GoalTarget *> linked;
     for (;;) {
         anchor = new GoalTarget(m_arenaSize);
-        setUpTarget(anchor);
         anchor->setPos(TargetLayout::shiftedFromEdges(anchor->pos()));
         addItem(anchor);
         if (GroupPlanner::overlapsWall(anchor)) {
@@ -164,10 +156,26 @@ void ArenaScene::tick()
 
 void ArenaScene::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == tickTimer.timerId())
-        tick();
+    if (event->timerId() == clock.timerId())
+        stepClock();
     else
         QGraphicsScene::timerEvent(event);
+}
+
+void ArenaScene::stepClock()
+{
+    ++steps;
+    for (ArenaRobot *robot : std::as_const(m_robots))
+        robot->step();
+    if (steps % (TickInterval / StepInterval) != 0)
+        return;
+    // Linked targets first, so an anchor sees its group as it is now.
+    for (GoalTarget *anchor : std::as_const(m_targets)) {
+        for (GoalTarget *target : anchor->linkedTargets())
+            target->check();
+        anchor->check();
+    }
+    tick();
 }
 
 void ArenaScene::setManualClock(bool manual)
@@ -176,37 +184,18 @@ void ArenaScene::setManualClock(bool manual)
         return;
     manualClock = manual;
     if (manual)
-        tickTimer.stop();
+        clock.stop();
     else
-        tickTimer.start(TickInterval, this);
-    for (ArenaRobot *robot : std::as_const(m_robots))
-        robot->setClockRunning(!manual);
-    for (GoalTarget *anchor : std::as_const(m_targets)) {
-        anchor->setClockRunning(!manual);
-        for (GoalTarget *target : anchor->linkedTargets())
-            target->setClockRunning(!manual);
-    }
+        clock.start(StepInterval, Qt::PreciseTimer, this);
 }
 
 void ArenaScene::advanceClock(int milliseconds)
 {
-    const qint64 end = manualElapsed + milliseconds;
-    const int step = ArenaRobot::TickInterval;
-    for (qint64 next = (manualElapsed / step + 1) * step; next <= end; next += step) {
-        manualElapsed = next;
-        for (ArenaRobot *robot : std::as_const(m_robots))
-            robot->moveStep();
-        if (next % TickInterval == 0) {
-            // Linked targets first, so an anchor sees its group as it is now.
-            for (GoalTarget *anchor : std::as_const(m_targets)) {
-                for (GoalTarget *target : anchor->linkedTargets())
-                    target->check();
-                anchor->check();
-            }
-            tick();
-        }
+    manualRemainder += milliseconds;
+    while (manualRemainder >= StepInterval) {
+        manualRemainder -= StepInterval;
+        stepClock();
     }
-    manualElapsed = end;
 }
 
 // The toolkit keeps the selection in a hash whose order changes from one
@@ -254,10 +243,16 @@ void ArenaScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
     }
     // Every other button selects as the left one does.
     m_log->logEvent(QString("Left Mouse Down at Position: (%1, %2)").arg(at.x()).arg(at.y()));
-    if (m_selectionMethod == 1)
+    switch (m_selectionMethod) {
+    case SelectionMethod::Click:
         selectByClick(event);
-    else if (m_selectionMethod == 2)
+        break;
+    case SelectionMethod::Box:
         openSelectionBox(event);
+        break;
+    case SelectionMethod::Off:
+        break;
+    }
     logSelection();
 }
 
@@ -283,12 +278,16 @@ void ArenaScene::commandSelection(const QPointF &point)
     GroupPlanner::setGroupLinks(selection);
     const QList<QPointF> positions = GroupPlanner::positionsOf(selection);
     QList<QPointF> destinations;
-    if (m_movementMethod == 1) {
+    switch (m_movementMethod) {
+    case MovementMethod::Formation:
         destinations = GroupPlanner::assignSlots(
             positions, GroupPlanner::formationSlots(point, int(selection.size())));
-    } else if (m_movementMethod == 2) {
+        break;
+    case MovementMethod::Translation:
         destinations = GroupPlanner::translateGroup(positions, point);
-    } else {
+        break;
+    case MovementMethod::Off:
+    default:
         return;
     }
     QString line = QStringLiteral("Robot Group move command: ");
@@ -342,7 +341,7 @@ void ArenaScene::openSelectionBox(QGraphicsSceneMouseEvent *event)
 
 void ArenaScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (!rubberBand || m_selectionMethod != 2)
+    if (!rubberBand || m_selectionMethod != SelectionMethod::Box)
         return;
     auto *view = qobject_cast<QGraphicsView *>(rubberBand->parentWidget()->parentWidget());
     if (!view)
@@ -370,7 +369,7 @@ void ArenaScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         m_log->logEvent(
             QString("Left Mouse Release at Position: (%1, %2)").arg(at.x()).arg(at.y()));
     }
-    if (rubberBand && m_selectionMethod == 2) {
+    if (rubberBand && m_selectionMethod == SelectionMethod::Box) {
         delete rubberBand;
         rubberBand = nullptr;
         if (!selectedItems().isEmpty())

@@ -1,6 +1,8 @@
 #ifndef ARENASCENE_H
 #define ARENASCENE_H
 
+#include "arena/controlmethods.h"
+
 #include <QBasicTimer>
 #include <QGraphicsScene>
 #include <QList>
@@ -20,16 +22,26 @@ class QGraphicsView;
 // the study log: it creates robots and target groups, and every 100 ms its
 // tick removes the achieved groups, replaces them while its count of events
 // lasts and reports when the last one is done.
+//
+// One clock drives the arena: every 50 ms every robot takes its step, in
+// creation order; every second step each goal target then checks for robots
+// (a group's linked targets before its anchor, groups in the order of
+// targets()) and the scene ticks. The clock runs on a precise timer, or is
+// stepped by hand (setManualClock(), advanceClock()); both take the same
+// steps in the same order.
 class ArenaScene : public QGraphicsScene
 {
     Q_OBJECT
 
 public:
+    // The robots step every StepInterval ms; the targets check and the scene
+    // ticks every TickInterval ms.
+    static constexpr int StepInterval = 50;
     static constexpr int TickInterval = 100;
 
     // A null map name gives an arena without a map picture and without walls.
-    ArenaScene(MyLogger *log, double size, const QString &mapName, int selectionMethod,
-               int movementMethod, int eventsLeft, QObject *parent = nullptr);
+    ArenaScene(MyLogger *log, double size, const QString &mapName, SelectionMethod selectionMethod,
+               MovementMethod movementMethod, int eventsLeft, QObject *parent = nullptr);
     ~ArenaScene() override;
 
     // Returns the number of robots in the arena afterwards.
@@ -46,22 +58,19 @@ public:
     void showIn(QGraphicsView *view);
     static constexpr double ViewScale = 0.1157;
 
-    // The arena's 100 ms tick; its timer calls it, or advanceClock() does.
+    // The arena's 100 ms tick, after the targets' checks.
     void tick();
 
-    // Stops (or restarts) the real timers of the scene and of all its robots
-    // and targets, including those created later, so that the arena moves
-    // only when advanceClock() is called. Tests use it to step an arena
-    // deterministically.
+    // Stops (or restarts) the clock's timer, so that the arena moves only
+    // when advanceClock() is called. Tests, the benchmarks and the replay of
+    // a log step an arena this way; a window stops its arena for good with it.
     void setManualClock(bool manual);
     bool hasManualClock() const { return manualClock; }
-    // Runs the arena's timers by hand for the given time: on every 50 ms
-    // boundary every robot takes its movement step in creation order; on
-    // every 100 ms boundary, after that, every goal target checks its
-    // occupancy (each group's linked targets before its anchor, groups in
-    // the order of targets()) and then the scene ticks. Remainders carry over
-    // to the next call.
+    // Runs the clock by hand for the given time, one 50 ms step on every
+    // boundary it passes; remainders carry over to the next call.
     void advanceClock(int milliseconds);
+    // The 50 ms steps the clock has taken since the arena was made.
+    qint64 clockSteps() const { return steps; }
 
     const QList<ArenaRobot *> &robots() const { return m_robots; }
     // The anchors of the groups on the map, in order of creation.
@@ -70,8 +79,8 @@ public:
     ArenaMapItem *mapItem() const { return m_mapItem; }
     double arenaSize() const { return m_arenaSize; }
     MyLogger *log() const { return m_log; }
-    int selectionMethod() const { return m_selectionMethod; }
-    int movementMethod() const { return m_movementMethod; }
+    SelectionMethod selectionMethod() const { return m_selectionMethod; }
+    MovementMethod movementMethod() const { return m_movementMethod; }
 
     // The selected robots in selection order, which is their creation order:
     // the order of the selection line and of a group command.
@@ -85,8 +94,6 @@ public:
 
 signals:
     void targetsLeft(int newValue);
-    // Declared for receivers; the arena itself never emits it.
-    void targetCompleted();
     void finalTargetComplete();
 
 protected:
@@ -97,7 +104,8 @@ protected:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    void setUpTarget(GoalTarget *target);
+    // One 50 ms step of the arena's clock.
+    void stepClock();
     // The anchor's linked targets, made at their places, linked and added
     // to the scene.
     QList<GoalTarget *> addLinkedTargets(GoalTarget *anchor, int order);
@@ -110,8 +118,8 @@ private:
     QSet<QGraphicsItem *> loggedSelection;
     int m_eventsLeft;
     ArenaMapItem *m_mapItem = nullptr;
-    int m_selectionMethod;
-    int m_movementMethod;
+    SelectionMethod m_selectionMethod;
+    MovementMethod m_movementMethod;
     double m_arenaSize;
     // The box lives on the view's viewport, which may go before the scene.
     QPointer<QRubberBand> rubberBand;
@@ -122,9 +130,11 @@ private:
     QPointF bandAnchor;
     MyLogger *m_log;
 
-    QBasicTimer tickTimer;
+    QBasicTimer clock;
     bool manualClock = false;
-    qint64 manualElapsed = 0;
+    qint64 steps = 0;
+    // Time stepped by hand that has not yet made up a whole step.
+    int manualRemainder = 0;
 };
 
 #endif

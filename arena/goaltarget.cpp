@@ -6,26 +6,15 @@
 
 #include <QGraphicsScene>
 #include <QPainter>
-#include <QTimerEvent>
 
 GoalTarget::GoalTarget(double arenaSize)
 {
     setPos(TargetLayout::randomPosition(arenaSize));
-    setUp();
 }
 
 GoalTarget::GoalTarget(const QPointF &position)
 {
     setPos(position);
-    setUp();
-}
-
-void GoalTarget::setUp()
-{
-    m_occupied = false;
-    m_achieved = false;
-    m_linkedTargets.clear();
-    setClockRunning(true);
 }
 
 GoalTarget::~GoalTarget()
@@ -40,22 +29,6 @@ void GoalTarget::addLinkedTarget(GoalTarget *target)
 {
     m_linkedTargets.append(target);
     prepareGeometryChange();
-}
-
-void GoalTarget::setClockRunning(bool running)
-{
-    if (!running)
-        clock.stop();
-    else if (!clock.isActive())
-        clock.start(CheckInterval, this);
-}
-
-void GoalTarget::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == clock.timerId())
-        check();
-    else
-        QObject::timerEvent(event);
 }
 
 void GoalTarget::check()
@@ -80,17 +53,9 @@ void GoalTarget::check()
 bool GoalTarget::robotOverlaps() const
 {
     QGraphicsScene *scene = this->scene();
-    if (!scene)
-        return false;
     auto *arena = qobject_cast<ArenaScene *>(scene);
-    if (!arena) {
-        const QList<QGraphicsItem *> colliding = collidingItems(Qt::IntersectsItemShape);
-        for (const QGraphicsItem *item : colliding) {
-            if (item->type() == ArenaRobot::Type)
-                return true;
-        }
+    if (!arena)
         return false;
-    }
     // Only robots count, and the walls a target was placed clear of never
     // move, so the check asks about the arena's few robots and nothing else.
     const QPointF centre = pos();

@@ -1,25 +1,20 @@
 #ifndef GOALTARGET_H
 #define GOALTARGET_H
 
-#include <QBasicTimer>
 #include <QGraphicsItem>
 #include <QList>
-#include <QObject>
 
 // One spot of a task: a triangle that counts as occupied while a robot
 // overlaps it. The first target of a group, its anchor, owns the others while
-// it is in a scene and decides whether the whole group is achieved.
-// It writes nothing to the log; the scene does all the logging.
-class GoalTarget : public QObject, public QGraphicsItem
+// it is in a scene and decides whether the whole group is achieved. The
+// arena's clock has it check every 100 ms; it keeps no timer and writes
+// nothing to the log.
+class GoalTarget : public QGraphicsItem
 {
-    Q_OBJECT
-    Q_INTERFACES(QGraphicsItem)
-
 public:
     enum { Type = UserType + 2 };
 
     static constexpr double HalfSize = 50.0;
-    static constexpr int CheckInterval = 100;
 
     // At a random place in the square of side arenaSize centred on the origin.
     explicit GoalTarget(double arenaSize);
@@ -36,11 +31,9 @@ public:
     // The number of targets in the group this target anchors.
     int order() const { return int(m_linkedTargets.size()) + 1; }
 
-    // One occupancy check. The target's own timer calls it every 100 ms; an
-    // arena stepped by hand calls it instead (see ArenaScene::setManualClock).
+    // One occupancy check. An anchor sees its linked targets as they were at
+    // their own last check, so the arena checks them first.
     void check();
-    void setClockRunning(bool running);
-    bool isClockRunning() const { return clock.isActive(); }
 
     // Whether a disc overlaps the triangle, both in this item's coordinates
     // (the triangle centred on the origin).
@@ -53,16 +46,14 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:
-    void timerEvent(QTimerEvent *event) override;
+    // Whether a robot of the arena overlaps the target. Virtual only so that
+    // the benchmark can put the toolkit's shape collisions beside it.
+    virtual bool robotOverlaps() const;
 
 private:
-    void setUp();
-    bool robotOverlaps() const;
-
     bool m_occupied = false;
     bool m_achieved = false;
     QList<GoalTarget *> m_linkedTargets;
-    QBasicTimer clock;
 };
 
 #endif

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -76,7 +77,8 @@ struct OurArena
     ArenaScene scene;
 
     OurArena(const QString &map, int eventsLeft = 10)
-        : scene(&file.log, ArenaSize, map, 1, 1, eventsLeft)
+        : scene(&file.log, ArenaSize, map, SelectionMethod::Click, MovementMethod::Formation,
+                eventsLeft)
     {
         scene.setManualClock(true);
         for (const RobotStart &start : Starts)
@@ -92,7 +94,39 @@ struct OurArena
     void createTargetGroup(int order) { scene.createTargetGroup(order); }
     QList<ArenaRobot *> robots() const { return scene.robots(); }
     QList<GoalTarget *> anchors() const { return scene.targets(); }
-    void step() { scene.advanceClock(ArenaRobot::TickInterval); }
+    void step() { scene.advanceClock(ArenaScene::StepInterval); }
+};
+
+// The same robot, asking the toolkit for everything its disc overlaps by shape:
+// anything but a target blocks it.
+class ShapeRobot : public ArenaRobot
+{
+public:
+    using ArenaRobot::ArenaRobot;
+
+    bool isBlocked() const override
+    {
+        const QList<QGraphicsItem *> colliding = collidingItems(Qt::IntersectsItemShape);
+        return std::any_of(colliding.cbegin(), colliding.cend(), [](const QGraphicsItem *item) {
+            return item->type() != GoalTarget::Type;
+        });
+    }
+};
+
+// The same target, asking the toolkit by shape whether a robot overlaps it.
+class ShapeTarget : public GoalTarget
+{
+public:
+    using GoalTarget::GoalTarget;
+
+protected:
+    bool robotOverlaps() const override
+    {
+        const QList<QGraphicsItem *> colliding = collidingItems(Qt::IntersectsItemShape);
+        return std::any_of(colliding.cbegin(), colliding.cend(), [](const QGraphicsItem *item) {
+            return item->type() == ArenaRobot::Type;
+        });
+    }
 };
 
 // The straightforward arena: the picture scaled to the arena's side in a
@@ -116,8 +150,7 @@ struct LiteralArena
         item->setPos(-0.5 * ArenaSize, -0.5 * ArenaSize);
         scene.addItem(item);
         for (const RobotStart &start : Starts) {
-            auto *robot = new ArenaRobot(QColor(start.colour), QString::number(robotList.size()));
-            robot->setClockRunning(false);
+            auto *robot = new ShapeRobot(QColor(start.colour), QString::number(robotList.size()));
             scene.addItem(robot);
             robot->setPos(start.x, start.y);
             robotList << robot;
@@ -130,19 +163,13 @@ struct LiteralArena
             createTargetGroup(TargetLayout::randomOrder());
     }
 
-    static GoalTarget *quietTarget(GoalTarget *target)
-    {
-        target->setClockRunning(false);
-        return target;
-    }
-
     void createTargetGroup(int order)
     {
         QString line = QString("New Target Group of order %1: ").arg(order);
         if (eventsLeft < 1)
             return;
         for (;;) {
-            GoalTarget *anchor = quietTarget(new GoalTarget(ArenaSize));
+            GoalTarget *anchor = new ShapeTarget(ArenaSize);
             anchor->setPos(TargetLayout::shiftedFromEdges(anchor->pos()));
             scene.addItem(anchor);
             if (GroupPlanner::overlapsWall(anchor)) {
@@ -152,7 +179,7 @@ struct LiteralArena
             }
             QList<GoalTarget *> linked;
             for (const QPointF &place : TargetLayout::linkedPositions(anchor->pos(), order)) {
-                linked << quietTarget(new GoalTarget(place));
+                linked << new ShapeTarget(place);
                 anchor->addLinkedTarget(linked.last());
             }
             for (GoalTarget *target : linked)
@@ -184,14 +211,14 @@ struct LiteralArena
     QList<ArenaRobot *> robots() const { return robotList; }
     QList<GoalTarget *> anchors() const { return anchorList; }
 
-    // The robots' and targets' timers by hand; the scene's tick is left out,
-    // which only makes this arena cheaper.
+    // The arena's clock by hand; the scene's tick is left out, which only
+    // makes this arena cheaper.
     void step()
     {
-        elapsed += ArenaRobot::TickInterval;
+        elapsed += ArenaScene::StepInterval;
         for (ArenaRobot *robot : std::as_const(robotList))
-            robot->moveStep();
-        if (elapsed % GoalTarget::CheckInterval != 0)
+            robot->step();
+        if (elapsed % ArenaScene::TickInterval != 0)
             return;
         for (GoalTarget *anchor : std::as_const(anchorList)) {
             for (GoalTarget *target : anchor->linkedTargets())
@@ -213,7 +240,7 @@ template <typename Arena> void robotStep(benchmark::State &state, const QString 
         next = (next + 1) % samples.size();
         robot->setPos(sample.from);
         robot->setDestination(sample.to);
-        robot->moveStep();
+        robot->step();
         blocked += !robot->isMoving();
     }
     state.counters["blocked"] = benchmark::Counter(double(blocked) / state.iterations());
@@ -249,7 +276,7 @@ template <typename Arena> void createGroup(benchmark::State &state, const QStrin
 // whenever they stop, the three groups on the map checked all the while.
 template <typename Arena> void simulatedMinute(benchmark::State &state, const QString &map)
 {
-    constexpr int Steps = 60 * 1000 / ArenaRobot::TickInterval;
+    constexpr int Steps = 60 * 1000 / ArenaScene::StepInterval;
     std::unique_ptr<Arena> arena;
     for (auto _ : state) {
         state.PauseTiming();
@@ -354,7 +381,7 @@ void printStepAgreement()
             for (ArenaRobot *robot : {ourRobot, literalRobot}) {
                 robot->setPos(sample.from);
                 robot->setDestination(sample.to);
-                robot->moveStep();
+                robot->step();
             }
             blocked += !ourRobot->isMoving();
             differing += ourRobot->isMoving() != literalRobot->isMoving() ||

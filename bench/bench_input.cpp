@@ -2,10 +2,10 @@
 // selection is open over the test arena, against a scene holding the map
 // picture literally scaled to the arena; and how fast a robot really drives
 // on the real clock, against a robot stepped by the default coarse timer.
-#include "base/mylogger.h"
 #include "arena/arenamapitem.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
+#include "base/mylogger.h"
 #include "benchreport.h"
 
 #include <QApplication>
@@ -45,7 +45,8 @@ struct BoxArena
     QGraphicsView view;
 
     BoxArena(const QString &map, bool literal)
-        : scene(&file.log, ArenaSize, literal ? QString() : map, 2, 1, 0)
+        : scene(&file.log, ArenaSize, literal ? QString() : map, SelectionMethod::Box,
+                MovementMethod::Formation, 0)
     {
         scene.setManualClock(true);
         if (literal) {
@@ -105,8 +106,8 @@ void boxMove(benchmark::State &state, const QString &map, bool literal, bool rep
 
 // One robot driving 4000 units across open floor on the real clock, from the
 // moment it is made and sent until it stops. Its first step falls 50 ms after
-// it was made, so the nominal time is exactly 4 s. The straightforward robot
-// has its own clock stopped and is stepped by a default (coarse) 50 ms timer.
+// its arena was made, so the nominal time is exactly 4 s. The straightforward
+// way stops the arena's clock and steps it by a default (coarse) 50 ms timer.
 struct Crossing
 {
     double seconds = 0;
@@ -116,16 +117,18 @@ struct Crossing
 Crossing cross(bool coarse)
 {
     LogFile file;
-    ArenaScene arena(&file.log, ArenaSize, "simple.png", 1, 1, 0);
+    ArenaScene arena(&file.log, ArenaSize, "simple.png", SelectionMethod::Click,
+                     MovementMethod::Formation, 0);
     const QPointF from(-2000, 0), to(2000, 0);
     QTimer stepper;
     QElapsedTimer clock;
     arena.addRobot("blue", int(from.x()), int(from.y()));
     ArenaRobot *robot = arena.robots().first();
     if (coarse) {
-        robot->setClockRunning(false);
-        stepper.setInterval(ArenaRobot::TickInterval);
-        QObject::connect(&stepper, &QTimer::timeout, robot, &ArenaRobot::moveStep);
+        arena.setManualClock(true);
+        stepper.setInterval(ArenaScene::StepInterval);
+        QObject::connect(&stepper, &QTimer::timeout, &arena,
+                         [&arena] { arena.advanceClock(ArenaScene::StepInterval); });
         stepper.start();
     }
     clock.start();

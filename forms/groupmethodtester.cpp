@@ -5,8 +5,9 @@
 #include "base/mylogger.h"
 #include "ui_groupmethodtester.h"
 
-GroupMethodTester::GroupMethodTester(MyLogger *log, const QString &mapName, int selectionMethod,
-                                     int movementMethod, QWidget *parent)
+GroupMethodTester::GroupMethodTester(MyLogger *log, const QString &mapName,
+                                     SelectionMethod selectionMethod, MovementMethod movementMethod,
+                                     QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::GroupMethodTester>()), scene(nullptr), log(log)
 {
     ui->setupUi(this);

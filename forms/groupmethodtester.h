@@ -1,6 +1,8 @@
 #ifndef GROUPMETHODTESTER_H
 #define GROUPMETHODTESTER_H
 
+#include "arena/controlmethods.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -20,8 +22,8 @@ class GroupMethodTester : public QDialog
     Q_OBJECT
 
 public:
-    GroupMethodTester(MyLogger *log, const QString &mapName, int selectionMethod,
-                      int movementMethod, QWidget *parent = nullptr);
+    GroupMethodTester(MyLogger *log, const QString &mapName, SelectionMethod selectionMethod,
+                      MovementMethod movementMethod, QWidget *parent = nullptr);
     ~GroupMethodTester() override;
 
     ArenaScene *arena() const { return scene; }

@@ -82,8 +82,8 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
         if (run.conditionsRead)
             byCondition[QStringLiteral("%1 %2 %3")
                             .arg(run.conditions.mapName)
-                            .arg(run.conditions.selectionMethod)
-                            .arg(run.conditions.movementMethod)]
+                            .arg(int(run.conditions.selectionMethod))
+                            .arg(int(run.conditions.movementMethod))]
                 << &run;
     }
 

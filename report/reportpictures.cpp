@@ -149,14 +149,14 @@ QImage completionPlot(const QList<RunSummary> &runs, const QSize &size)
     struct Condition
     {
         QString map;
-        int selection;
-        int movement;
+        SelectionMethod selection;
+        MovementMethod movement;
         QList<double> seconds;
     };
     QList<Condition> conditions;
     for (const char *map : {"simple.png", "cavesq.png", "rooms.png"}) {
-        for (int selection = 1; selection <= 2; ++selection) {
-            for (int movement = 1; movement <= 2; ++movement)
+        for (SelectionMethod selection : {SelectionMethod::Click, SelectionMethod::Box}) {
+            for (MovementMethod movement : {MovementMethod::Formation, MovementMethod::Translation})
                 conditions << Condition{QString::fromLatin1(map), selection, movement, {}};
         }
     }

@@ -99,7 +99,7 @@ void ReportTables::addRun(const VerifiedRun &run, const ReplayedRun &replayed)
     runs << run.name << run.startTime.toString(QStringLiteral("hh:mm:ss.zzz"));
     if (run.conditionsRead) {
         runs << qint64(run.seed) << RunSummary::mapWord(run.conditions.mapName)
-             << run.conditions.movementMethod << run.conditions.selectionMethod;
+             << int(run.conditions.movementMethod) << int(run.conditions.selectionMethod);
     } else {
         runs.skip().skip().skip().skip();
     }

@@ -16,7 +16,7 @@ namespace {
 
 using Event = StudyLogReader::Event;
 
-constexpr int StepInterval = ArenaRobot::TickInterval;
+constexpr int StepInterval = ArenaScene::StepInterval;
 
 // A point as the log writes it: six significant digits.
 QPointF asLogged(const QPointF &point)

@@ -56,12 +56,13 @@ QString RunSummary::mapWord(const QString &mapName)
     return mapName.section(QLatin1Char('.'), 0, 0);
 }
 
-QString RunSummary::selectionWord(int method)
+QString RunSummary::selectionWord(SelectionMethod method)
 {
-    return method == 1 ? QStringLiteral("click") : QStringLiteral("box");
+    return method == SelectionMethod::Click ? QStringLiteral("click") : QStringLiteral("box");
 }
 
-QString RunSummary::movementWord(int method)
+QString RunSummary::movementWord(MovementMethod method)
 {
-    return method == 1 ? QStringLiteral("formation") : QStringLiteral("translation");
+    return method == MovementMethod::Formation ? QStringLiteral("formation")
+                                               : QStringLiteral("translation");
 }

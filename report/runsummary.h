@@ -1,7 +1,8 @@
 #ifndef RUNSUMMARY_H
 #define RUNSUMMARY_H
 
-#include "base/studyconditions.h"
+#include "arena/controlmethods.h"
+#include "arena/studyconditions.h"
 
 #include <QList>
 #include <QString>
@@ -41,8 +42,8 @@ struct RunSummary
     // "simple", "click", "formation": the words the report uses for a
     // condition.
     static QString mapWord(const QString &mapName);
-    static QString selectionWord(int method);
-    static QString movementWord(int method);
+    static QString selectionWord(SelectionMethod method);
+    static QString movementWord(MovementMethod method);
 };
 
 #endif

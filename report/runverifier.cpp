@@ -162,10 +162,10 @@ bool RunVerifier::conditions()
         {StudyLogReader::MapChosen, QStringLiteral("Chose map type ") + drawn.mapName,
          QStringLiteral("map")},
         {StudyLogReader::MovementMethodChosen,
-         QStringLiteral("Chose movement method %1").arg(drawn.movementMethod),
+         QStringLiteral("Chose movement method %1").arg(int(drawn.movementMethod)),
          QStringLiteral("movement method")},
         {StudyLogReader::SelectionMethodChosen,
-         QStringLiteral("Chose selection method %1").arg(drawn.selectionMethod),
+         QStringLiteral("Chose selection method %1").arg(int(drawn.selectionMethod)),
          QStringLiteral("selection method")},
     };
     for (const auto &line : lines) {
@@ -300,8 +300,7 @@ bool RunVerifier::work()
 bool RunVerifier::selection(const Event &event)
 {
     const StudyArenas::Plan &plan = run->arenas[working].plan;
-    if (StudyArenas::selectionMethod(plan, run->conditions) != 1 &&
-        StudyArenas::selectionMethod(plan, run->conditions) != 2)
+    if (StudyArenas::selectionMethod(plan, run->conditions) == SelectionMethod::Off)
         return fail(event.line, QStringLiteral("nothing can be selected in %1").arg(plan.name));
     if (!robotsInOrder(event.robots, int(plan.robots.size())))
         return fail(event.line, QStringLiteral("not the arena's robots in their order"));
@@ -314,8 +313,7 @@ bool RunVerifier::command(const Event &event)
     if (next == 0 || events[next - 1].kind != StudyLogReader::RightMouseDown)
         return fail(event.line, QStringLiteral("a command without its right click"));
     const QPointF click = events[next - 1].position;
-    if (StudyArenas::selectionMethod(plan, run->conditions) != 1 &&
-        StudyArenas::selectionMethod(plan, run->conditions) != 2)
+    if (StudyArenas::selectionMethod(plan, run->conditions) == SelectionMethod::Off)
         return fail(event.line, QStringLiteral("nothing can be selected in %1").arg(plan.name));
     if (!robotsInOrder(event.robots, int(plan.robots.size())))
         return fail(event.line, QStringLiteral("not the arena's robots in their order"));
@@ -328,7 +326,7 @@ bool RunVerifier::command(const Event &event)
     if (n < 2)
         return fail(event.line, QStringLiteral("a group command for one robot"));
     switch (StudyArenas::movementMethod(plan, run->conditions)) {
-    case 1: {
+    case MovementMethod::Formation: {
         // Each formation place taken by one robot.
         QList<QPointF> places = GroupPlanner::formationSlots(click, n);
         for (const QPointF &destination : event.points) {
@@ -341,7 +339,7 @@ bool RunVerifier::command(const Event &event)
         }
         return true;
     }
-    case 2:
+    case MovementMethod::Translation:
         for (const QPointF &destination : event.points) {
             if (sameAsLogged(destination, click))
                 return true;

@@ -1,8 +1,8 @@
 #include "studyarenas.h"
 
 #include "arena/arenascene.h"
+#include "arena/studyconditions.h"
 #include "arena/targetlayout.h"
-#include "base/studyconditions.h"
 
 namespace StudyArenas {
 
@@ -97,30 +97,30 @@ QString mapName(const Plan &plan, const StudyConditions &conditions)
     return QString();
 }
 
-int selectionMethod(const Plan &plan, const StudyConditions &conditions)
+SelectionMethod selectionMethod(const Plan &plan, const StudyConditions &conditions)
 {
     switch (plan.methods) {
     case Methods::Off:
-        return -1;
+        return SelectionMethod::Off;
     case Methods::MovingPage:
-        return 1;
+        return SelectionMethod::Click;
     case Methods::Run:
         return conditions.selectionMethod;
     }
-    return -1;
+    return SelectionMethod::Off;
 }
 
-int movementMethod(const Plan &plan, const StudyConditions &conditions)
+MovementMethod movementMethod(const Plan &plan, const StudyConditions &conditions)
 {
     switch (plan.methods) {
     case Methods::Off:
-        return -1;
+        return MovementMethod::Off;
     case Methods::MovingPage:
-        return 1;
+        return MovementMethod::Formation;
     case Methods::Run:
         return conditions.movementMethod;
     }
-    return -1;
+    return MovementMethod::Off;
 }
 
 ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger *log,

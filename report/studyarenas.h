@@ -1,6 +1,8 @@
 #ifndef STUDYARENAS_H
 #define STUDYARENAS_H
 
+#include "arena/controlmethods.h"
+
 #include <QList>
 #include <QPoint>
 #include <QPointF>
@@ -62,8 +64,8 @@ const QList<QList<Plan>> &tutorialPages();
 const Plan &test();
 
 QString mapName(const Plan &plan, const StudyConditions &conditions);
-int selectionMethod(const Plan &plan, const StudyConditions &conditions);
-int movementMethod(const Plan &plan, const StudyConditions &conditions);
+SelectionMethod selectionMethod(const Plan &plan, const StudyConditions &conditions);
+MovementMethod movementMethod(const Plan &plan, const StudyConditions &conditions);
 
 // The arena as its page or window builds it, but on a clock stepped by hand
 // (ArenaScene::setManualClock): its robots, its shown groups and its created

@@ -1,7 +1,7 @@
 #ifndef VERIFIEDRUN_H
 #define VERIFIEDRUN_H
 
-#include "base/studyconditions.h"
+#include "arena/studyconditions.h"
 #include "base/studylogreader.h"
 #include "report/studyarenas.h"
 

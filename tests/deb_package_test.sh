@@ -17,7 +17,19 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-(cd "$build_dir" && cpack -G DEB -B "$work/package" >/dev/null)
+# A package goes to participants: with the development defaults it is refused,
+# with a message that names the settings to make.
+if grep -q '^VELTRANO_SERVER_HOST:STRING=localhost$' "$build_dir/CMakeCache.txt"; then
+    if refusal=$(cd "$build_dir" && cpack -G DEB -B "$work/refused" 2>&1); then
+        fail "a package was built for the localhost server"
+    fi
+    for variable in VELTRANO_SERVER_HOST VELTRANO_CONTACT_EMAIL; do
+        grep -q "$variable" <<<"$refusal" || fail "the refusal does not name $variable"
+    done
+    [ -z "$(ls "$work"/refused/*.deb 2>/dev/null)" ] || fail "a refused package was left behind"
+fi
+
+(cd "$build_dir" && cpack -G DEB -B "$work/package" -D CPACK_VELTRANO_TEST_PACKAGE=ON >/dev/null)
 deb=$(ls "$work"/package/*.deb)
 echo "package: $(basename "$deb")"
 

@@ -262,8 +262,6 @@ void TestArenaRobot::robotsBlockEachOtherExactlyWhenTheirDiscsOverlap()
     QGraphicsScene plain;
     auto *still = new ArenaRobot(Qt::blue, "0");
     auto *reference = new ArenaRobot(Qt::red, "1");
-    still->setClockRunning(false);
-    reference->setClockRunning(false);
     plain.addItem(still);
     plain.addItem(reference);
 
@@ -271,14 +269,13 @@ void TestArenaRobot::robotsBlockEachOtherExactlyWhenTheirDiscsOverlap()
         const QPointF at = QLineF::fromPolar(distance, degrees).p2();
         moved->setPos(at);
         reference->setPos(at);
-        QCOMPARE(moved->isBlocked(), reference->isBlocked());
+        QCOMPARE(moved->isBlocked(), reference->collidesWithItem(still, Qt::IntersectsItemShape));
     }
 }
 
 void TestArenaRobot::boundingRectTakesInTheHeadingLine()
 {
     ArenaRobot robot(Qt::blue, "0");
-    robot.setClockRunning(false);
     robot.setPos(100, 100);
     QCOMPARE(robot.boundingRect(), QRectF(-52, -52, 104, 104));
     robot.setDestination(QPointF(400, -300));

@@ -1,14 +1,15 @@
 // Guards the arena scene: its construction, robots, target groups (layout,
 // placement clear of walls, counting and logging) and the tick that removes,
 // replaces and reports them.
-#include "base/mylogger.h"
-#include "base/studyrandom.h"
 #include "arena/arenamapitem.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
 #include "arena/groupplanner.h"
 #include "arena/targetlayout.h"
+#include "base/mylogger.h"
+#include "base/studylogreader.h"
+#include "base/studyrandom.h"
 #include "support/arenafixture.h"
 #include "support/logevents.h"
 
@@ -44,8 +45,9 @@ private slots:
     void arenaWithEventsLeftNeverReportsCompletion();
     void rejectedPlacementsLeaveNothingButTheirDraws();
     void manyRejectedPlacementsEndInTheOneFreeSpot();
-    void manualClockStopsEveryRealTimerAndStepsInFiftyMilliseconds();
+    void manualClockStopsTheRealTimerAndStepsInFiftyMilliseconds();
     void realTimersDriveAnArenaThatIsNotSteppedByHand();
+    void realAndSteppedClocksWriteTheSameLines();
 
 private:
     ArenaScene *makeArena(double size, const QString &mapName, int eventsLeft);
@@ -107,7 +109,7 @@ void TestArenaScene::constructionLogsFirstAndSpansTheSquareAroundTheOrigin_data(
 void TestArenaScene::constructionLogsFirstAndSpansTheSquareAroundTheOrigin()
 {
     QFETCH(double, size);
-    ArenaScene scene(fixture.log(), size, QString(), -1, -1, 0);
+    ArenaScene scene(fixture.log(), size, QString(), SelectionMethod::Off, MovementMethod::Off, 0);
     QCOMPARE(logEvents(*fixture.log()), QStringList{"ArenaScene Started"});
     QCOMPARE(scene.sceneRect(), QRectF(-size / 2, -size / 2, size, size));
     QVERIFY(!scene.mapItem());
@@ -337,7 +339,6 @@ void TestArenaScene::completionIsReportedBeforeTheReplacementAndThenEveryTick()
     connect(scene, &ArenaScene::finalTargetComplete, this, [&] { heard << "complete"; });
     connect(scene, &ArenaScene::targetsLeft, this,
             [&](int left) { heard << QString("left %1").arg(left); });
-    connect(scene, &ArenaScene::targetCompleted, this, [&] { heard << "target completed"; });
     scene->advanceClock(50);
     QVERIFY(heard.isEmpty());
     scene->advanceClock(50);
@@ -437,45 +438,42 @@ void TestArenaScene::manyRejectedPlacementsEndInTheOneFreeSpot()
              (QStringList{"ArenaScene Started", createdLine(1, expected, 0)}));
 }
 
-void TestArenaScene::manualClockStopsEveryRealTimerAndStepsInFiftyMilliseconds()
+void TestArenaScene::manualClockStopsTheRealTimerAndStepsInFiftyMilliseconds()
 {
-    ArenaScene *scene = fixture.adoptArena(new ArenaScene(fixture.log(), 5000, QString(), 1, 1, 5));
+    ArenaScene *scene = fixture.adoptArena(new ArenaScene(
+        fixture.log(), 5000, QString(), SelectionMethod::Click, MovementMethod::Formation, 5));
     scene->addRobot("blue", 0, 0);
-    scene->addTargetGroupAt(2, 1000, 1000);
-    QVERIFY(scene->robots().first()->isClockRunning());
-    QVERIFY(scene->targets().first()->isClockRunning());
-
-    scene->setManualClock(true);
-    scene->addRobot("red", 500, 0);
-    scene->createTargetGroup(3);
-    for (const ArenaRobot *robot : scene->robots())
-        QVERIFY(!robot->isClockRunning());
-    for (const GoalTarget *anchor : scene->targets()) {
-        QVERIFY(!anchor->isClockRunning());
-        for (const GoalTarget *target : anchor->linkedTargets())
-            QVERIFY(!target->isClockRunning());
-    }
-
-    // Steps happen on 50 ms boundaries; remainders carry over.
     ArenaRobot *robot = scene->robots().first();
     robot->setDestination(QPointF(0, -1000));
+    scene->setManualClock(true);
+    const QPointF stopped = robot->pos();
+    const qint64 steps = scene->clockSteps();
+    QTest::qWait(3 * ArenaScene::StepInterval);
+    QCOMPARE(robot->pos(), stopped);
+    QCOMPARE(scene->clockSteps(), steps);
+    robot->setPos(0, 0);
+
+    // Steps happen on 50 ms boundaries; remainders carry over.
     scene->advanceClock(30);
     QCOMPARE(robot->pos(), QPointF(0, 0));
     scene->advanceClock(30);
     QCOMPARE(robot->pos(), QPointF(0, -50));
+    QCOMPARE(scene->clockSteps(), steps + 1);
     scene->advanceClock(1000);
     QCOMPARE(robot->pos(), QPointF(0, -1000));
+    QCOMPARE(scene->clockSteps(), steps + 21);
 
+    robot->setDestination(QPointF(0, 0));
     scene->setManualClock(false);
-    QVERIFY(robot->isClockRunning());
-    QVERIFY(scene->targets().last()->linkedTargets().last()->isClockRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(robot->pos(), QPointF(0, 0), 5000);
 }
 
 // The one test on the real timers: the program runs on them, not on the
 // stepping that the other tests use.
 void TestArenaScene::realTimersDriveAnArenaThatIsNotSteppedByHand()
 {
-    ArenaScene *scene = fixture.adoptArena(new ArenaScene(fixture.log(), 5000, QString(), 1, 1, 0));
+    ArenaScene *scene = fixture.adoptArena(new ArenaScene(
+        fixture.log(), 5000, QString(), SelectionMethod::Click, MovementMethod::Formation, 0));
     scene->addTargetGroupAt(1, 400, 0);
     scene->addRobot("blue", 0, 0);
     QSignalSpy complete(scene, &ArenaScene::finalTargetComplete);
@@ -485,6 +483,55 @@ void TestArenaScene::realTimersDriveAnArenaThatIsNotSteppedByHand()
     QVERIFY(
         logEvents(*fixture.log()).contains("Target with anchor at (400, 0) and order 1 achieved."));
     QTRY_VERIFY_WITH_TIMEOUT(complete.size() >= 2, 5000);
+}
+
+// The real clock and the stepped one take the same steps in the same order:
+// the same arena writes the same lines either way, the real one no earlier.
+void TestArenaScene::realAndSteppedClocksWriteTheSameLines()
+{
+    QList<StudyLogReader::Event> runs[2];
+    for (const bool stepped : {true, false}) {
+        fixture.cleanup();
+        fixture.init();
+        auto *scene = fixture.adoptArena(new ArenaScene(
+            fixture.log(), 5000, QString(), SelectionMethod::Click, MovementMethod::Formation, 2));
+        if (stepped) {
+            scene->setManualClock(true);
+            // The log counts from its start as the arena's clock does.
+            fixture.log()->setTimeSource(
+                [scene] { return scene->clockSteps() * ArenaScene::StepInterval; });
+        }
+        StudyRandom::seed(20261212);
+        scene->createTargetGroup(1);
+        scene->createTargetGroup(1);
+        const QPointF first = scene->targets()[0]->pos();
+        const QPointF second = scene->targets()[1]->pos();
+        QVERIFY(QLineF(first, second).length() > 1000);
+        scene->addRobot("blue", int(first.x()) - 600, int(first.y()));
+        scene->addRobot("red", int(second.x()), int(second.y()) + 300);
+        scene->robots()[0]->setDestination(first);
+        scene->robots()[1]->setDestination(second);
+        QSignalSpy complete(scene, &ArenaScene::finalTargetComplete);
+        if (stepped) {
+            for (int steps = 0; complete.isEmpty() && steps < 100; ++steps)
+                scene->advanceClock(ArenaScene::StepInterval);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!complete.isEmpty(), 10000);
+        }
+        QVERIFY(!complete.isEmpty());
+        runs[stepped ? 0 : 1] = StudyLogReader::read(fixture.log()->contents()).events();
+    }
+    const QList<StudyLogReader::Event> &stepped = runs[0];
+    const QList<StudyLogReader::Event> &real = runs[1];
+    QCOMPARE(real.size(), stepped.size());
+    for (qsizetype i = 0; i < real.size(); ++i)
+        QCOMPARE(real[i].text, stepped[i].text);
+    QCOMPARE(real.last().kind, StudyLogReader::TargetGroupAchieved);
+    QVERIFY(stepped.last().milliseconds >= 600);
+    QVERIFY2(real.last().milliseconds + 2 >= stepped.last().milliseconds,
+             qPrintable(QString("real %1 ms, stepped %2 ms")
+                            .arg(real.last().milliseconds)
+                            .arg(stepped.last().milliseconds)));
 }
 
 QTEST_MAIN(TestArenaScene)

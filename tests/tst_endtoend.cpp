@@ -566,8 +566,8 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy()
     StudyRandom::seed(quint32(QTime(0, 0).msecsTo(timeOfDay)));
     const StudyRun::Conditions drawn = StudyRun::drawConditions();
     QCOMPARE(drawn.mapName, map);
-    QCOMPARE(drawn.selectionMethod, selectionMethod);
-    QCOMPARE(drawn.movementMethod, movementMethod);
+    QCOMPARE(int(drawn.selectionMethod), selectionMethod);
+    QCOMPARE(int(drawn.movementMethod), movementMethod);
 
     // Answers that differ from row to row and question to question.
     QList<int> answers;

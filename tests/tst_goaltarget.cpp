@@ -1,18 +1,31 @@
 // Guards the goal targets: occupancy by robots only, achievement of a whole
 // group, the triangle's exact extent, and who deletes whom.
-#include "base/studyrandom.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
 #include "arena/targetlayout.h"
+#include "base/studyrandom.h"
 #include "support/arenafixture.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
-#include <QPointer>
 #include <QTest>
 
 #include <limits>
+
+// A target that counts the living ones, to see who deletes whom.
+class CountedTarget : public GoalTarget
+{
+public:
+    CountedTarget(const QPointF &position, int *alive) : GoalTarget(position), alive(alive)
+    {
+        ++*alive;
+    }
+    ~CountedTarget() override { --*alive; }
+
+private:
+    int *alive;
+};
 
 class TestGoalTarget : public QObject
 {
@@ -136,9 +149,7 @@ void TestGoalTarget::discMeetsTheTriangleExactlyWhereTheShapesIntersect()
 {
     QFETCH(double, distanceFromCentre);
     GoalTarget target(QPointF(0, 0));
-    target.setClockRunning(false);
     ArenaRobot robot(Qt::blue, "0");
-    robot.setClockRunning(false);
     const QPainterPath triangle = target.shape();
     const QPolygonF outline = GoalTarget::triangle();
     for (int degrees = 0; degrees < 360; degrees += 5) {
@@ -212,18 +223,17 @@ void TestGoalTarget::deletingAnAnchorInASceneTakesItsGroupAlong()
     QGraphicsScene scene;
     auto *anchor = new GoalTarget(QPointF(0, 0));
     scene.addItem(anchor);
-    QList<QPointer<GoalTarget>> linked;
+    int alive = 0;
     for (const QPointF &place : TargetLayout::linkedPositions(anchor->pos(), 4)) {
-        auto *target = new GoalTarget(place);
+        auto *target = new CountedTarget(place, &alive);
         anchor->addLinkedTarget(target);
         scene.addItem(target);
-        linked << target;
     }
+    QCOMPARE(alive, 3);
     QCOMPARE(scene.items().size(), 4);
     delete anchor;
     QVERIFY(scene.items().isEmpty());
-    for (const QPointer<GoalTarget> &target : linked)
-        QVERIFY(target.isNull());
+    QCOMPARE(alive, 0);
 }
 
 void TestGoalTarget::anchorTakenOutOfItsSceneLeavesItsLinkedTargetsAlive()

@@ -2,12 +2,12 @@
 // its counter of targets left, how it ends, and that a participant using
 // nothing but the mouse can finish the whole test under every map and pair
 // of methods.
-#include "base/mylogger.h"
-#include "base/studylogreader.h"
-#include "base/studyrandom.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
+#include "base/mylogger.h"
+#include "base/studylogreader.h"
+#include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
 #include "support/logevents.h"
 #include "support/scriptedparticipant.h"
@@ -66,7 +66,8 @@ void TestGroupMethodTester::cleanup()
 
 void TestGroupMethodTester::formIsLaidOutAsDesigned()
 {
-    GroupMethodTester window(log.get(), "simple.png", 1, 1);
+    GroupMethodTester window(log.get(), "simple.png", SelectionMethod::Click,
+                             MovementMethod::Formation);
     QCOMPARE(window.objectName(), QStringLiteral("GroupMethodTesterClass"));
     QCOMPARE(window.windowTitle(), QStringLiteral("GroupMethodTester"));
     QCOMPARE(window.size(), QSize(581, 611));
@@ -84,12 +85,13 @@ void TestGroupMethodTester::formIsLaidOutAsDesigned()
 
 void TestGroupMethodTester::constructionBuildsTheArenaThenItsFirstThreeGroups()
 {
-    GroupMethodTester window(log.get(), "rooms.png", 2, 1);
+    GroupMethodTester window(log.get(), "rooms.png", SelectionMethod::Box,
+                             MovementMethod::Formation);
     ArenaScene *arena = window.arena();
     QCOMPARE(arena->parent(), &window);
     QCOMPARE(arena->arenaSize(), 5000.0);
-    QCOMPARE(arena->selectionMethod(), 2);
-    QCOMPARE(arena->movementMethod(), 1);
+    QCOMPARE(arena->selectionMethod(), SelectionMethod::Box);
+    QCOMPARE(arena->movementMethod(), MovementMethod::Formation);
     QVERIFY(arena->mapItem());
 
     QStringList robots;
@@ -122,7 +124,8 @@ void TestGroupMethodTester::constructionBuildsTheArenaThenItsFirstThreeGroups()
 
 void TestGroupMethodTester::viewShowsTheWholeArena()
 {
-    GroupMethodTester window(log.get(), "cavesq.png", 1, 2);
+    GroupMethodTester window(log.get(), "cavesq.png", SelectionMethod::Click,
+                             MovementMethod::Translation);
     auto *view = window.findChild<QGraphicsView *>("arenaView");
     QCOMPARE(view->scene(), window.arena());
     QVERIFY(view->renderHints().testFlag(QPainter::Antialiasing));
@@ -137,7 +140,8 @@ void TestGroupMethodTester::viewShowsTheWholeArena()
 
 void TestGroupMethodTester::counterShowsTheLatestCount()
 {
-    GroupMethodTester window(log.get(), "simple.png", 1, 1);
+    GroupMethodTester window(log.get(), "simple.png", SelectionMethod::Click,
+                             MovementMethod::Formation);
     auto *number = window.findChild<QLabel *>("eventsLeftNumber");
     // The three first groups reported 10, 9 and 8.
     QCOMPARE(number->text(), QStringLiteral("8"));
@@ -152,7 +156,8 @@ void TestGroupMethodTester::counterShowsTheLatestCount()
 // figure stands right after the caption.
 void TestGroupMethodTester::counterTextsFitTheirLabels()
 {
-    GroupMethodTester window(log.get(), "simple.png", 1, 1);
+    GroupMethodTester window(log.get(), "simple.png", SelectionMethod::Click,
+                             MovementMethod::Formation);
     auto *label = window.findChild<QLabel *>("eventsLeftLabel");
     auto *number = window.findChild<QLabel *>("eventsLeftNumber");
     emit window.arena()->targetsLeft(10);
@@ -178,7 +183,8 @@ void TestGroupMethodTester::counterTextsFitTheirLabels()
 
 void TestGroupMethodTester::completionIsLoggedOnceAndClosesTheWindow()
 {
-    GroupMethodTester window(log.get(), "simple.png", 1, 1);
+    GroupMethodTester window(log.get(), "simple.png", SelectionMethod::Click,
+                             MovementMethod::Formation);
     QSignalSpy finished(&window, &QDialog::finished);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -204,7 +210,8 @@ void TestGroupMethodTester::closedWindowLeavesTheArenaStill_data()
 void TestGroupMethodTester::closedWindowLeavesTheArenaStill()
 {
     QFETCH(bool, byTitleBar);
-    GroupMethodTester window(log.get(), "simple.png", 1, 1);
+    GroupMethodTester window(log.get(), "simple.png", SelectionMethod::Click,
+                             MovementMethod::Formation);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ArenaRobot *robot = window.arena()->robots().first();
@@ -249,7 +256,8 @@ void TestGroupMethodTester::participantFinishesTheTestWithTheMouse()
     QFETCH(bool, realTimers);
 
     StudyRandom::seed(seed);
-    GroupMethodTester window(log.get(), map, selectionMethod, movementMethod);
+    GroupMethodTester window(log.get(), map, SelectionMethod(selectionMethod),
+                             MovementMethod(movementMethod));
     auto *number = window.findChild<QLabel *>("eventsLeftNumber");
     QStringList counts{number->text()};
     // Connected after the window's own connection, so it sees the label as

@@ -1,10 +1,10 @@
 // Guards the group planner: formation places, the least-travel assignment and
 // its tie-breaking, translation of a group, and the group links.
-#include "base/mylogger.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
 #include "arena/groupplanner.h"
+#include "base/mylogger.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -227,7 +227,7 @@ void TestGroupPlanner::wallTestAnswersFromTheMapsOpaquePixelsOnly()
     QFETCH(bool, wall);
     QTemporaryDir dir;
     MyLogger log(dir.filePath("log.txt"));
-    ArenaScene scene(&log, 5000, map, 1, 1, 0);
+    ArenaScene scene(&log, 5000, map, SelectionMethod::Click, MovementMethod::Formation, 0);
     scene.setManualClock(true);
     // Robots and targets under the tested item never count as walls.
     scene.addRobot("blue", int(at.x()), int(at.y()));

@@ -3,11 +3,11 @@
 // and outside the view, while robots move and groups come and go. Nothing may
 // crash, no box may be left behind, only robots may be selected, and every
 // line written must be one the study log's readers know.
+#include "arena/arenarobot.h"
+#include "arena/arenascene.h"
 #include "base/mylogger.h"
 #include "base/studylogreader.h"
 #include "base/studyrandom.h"
-#include "arena/arenarobot.h"
-#include "arena/arenascene.h"
 #include "forms/groupmethodtester.h"
 #include "support/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
@@ -51,7 +51,8 @@ void TestInputStorm::stormLeavesTheArenaSound()
     MyLogger log(dir.filePath("log.txt"));
     StdoutCapture out(StdoutCapture::selectionDiagnostics());
     StudyRandom::seed(seed);
-    GroupMethodTester window(&log, map, selectionMethod, movementMethod);
+    GroupMethodTester window(&log, map, SelectionMethod(selectionMethod),
+                             MovementMethod(movementMethod));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *view = window.findChild<QGraphicsView *>("arenaView");
@@ -92,7 +93,7 @@ void TestInputStorm::stormLeavesTheArenaSound()
         else if (!held)
             mouse.doubleClickPixel(button, somewhere());
         if (i % 8 == 0)
-            arena->advanceClock(ArenaRobot::TickInterval);
+            arena->advanceClock(ArenaScene::StepInterval);
 
         for (QGraphicsItem *item : arena->selectedItems())
             QCOMPARE(item->type(), int(ArenaRobot::Type));

@@ -1,7 +1,7 @@
 // Guards the report's check of a log against its seed: every log the
 // end-to-end test records verifies, and a log that was edited, cut short or
 // mixed with another fails at the first line that does not follow.
-#include "base/studyconditions.h"
+#include "arena/studyconditions.h"
 #include "base/studyrandom.h"
 #include "report/runverifier.h"
 
@@ -80,8 +80,8 @@ void TestRunVerifier::recordedRunsVerify()
     // The file's name says the conditions.
     QCOMPARE(QStringLiteral("%1-selection%2-movement%3.log")
                  .arg(run.conditions.mapName.section(QLatin1Char('.'), 0, 0))
-                 .arg(run.conditions.selectionMethod)
-                 .arg(run.conditions.movementMethod),
+                 .arg(int(run.conditions.selectionMethod))
+                 .arg(int(run.conditions.movementMethod)),
              file);
     // Three intro pictures, moving, simple tasks, multiple agents, four
     // samples and the practice arena, free practice, the test.

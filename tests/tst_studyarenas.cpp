@@ -6,8 +6,8 @@
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
+#include "arena/studyconditions.h"
 #include "base/mylogger.h"
-#include "base/studyconditions.h"
 #include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
 #include "report/studyarenas.h"
@@ -25,7 +25,9 @@ QStringList describe(const ArenaScene *arena)
 {
     QStringList facts{
         QStringLiteral("size %1").arg(arena->arenaSize()),
-        QStringLiteral("methods %1 %2").arg(arena->selectionMethod()).arg(arena->movementMethod()),
+        QStringLiteral("methods %1 %2")
+            .arg(int(arena->selectionMethod()))
+            .arg(int(arena->movementMethod())),
         QStringLiteral("events left %1").arg(arena->eventsLeft()),
     };
     if (const ArenaMapItem *map = arena->mapItem()) {
@@ -101,13 +103,14 @@ void TestStudyArenas::tutorialPagesBuildTheArenasWrittenDown()
     QFETCH(QString, map);
     QFETCH(int, selectionMethod);
     QFETCH(int, movementMethod);
-    const StudyConditions conditions{map, movementMethod, selectionMethod};
+    const StudyConditions conditions{map, SelectionMethod(selectionMethod),
+                                     MovementMethod(movementMethod)};
     auto log = MyLogger::inMemory(QTime(12, 0));
     StudyRandom::seed(4711);
     // The arenas draw their groups from where the generator stands when
     // their page is built.
     quint32 state = StudyRandom::state();
-    TutorialDialog dialog(log.get(), selectionMethod, movementMethod);
+    TutorialDialog dialog(log.get(), conditions.selectionMethod, conditions.movementMethod);
     const QList<QList<StudyArenas::Plan>> &pages = StudyArenas::tutorialPages();
     QCOMPARE(pages.size(), 6);
     for (int page = 0; page < pages.size(); ++page) {
@@ -136,10 +139,11 @@ void TestStudyArenas::testWindowBuildsTheArenaWrittenDown()
     QFETCH(QString, map);
     QFETCH(int, selectionMethod);
     QFETCH(int, movementMethod);
-    const StudyConditions conditions{map, movementMethod, selectionMethod};
+    const StudyConditions conditions{map, SelectionMethod(selectionMethod),
+                                     MovementMethod(movementMethod)};
     auto log = MyLogger::inMemory(QTime(12, 0));
     StudyRandom::seed(90210);
-    GroupMethodTester tester(log.get(), map, selectionMethod, movementMethod);
+    GroupMethodTester tester(log.get(), map, conditions.selectionMethod, conditions.movementMethod);
     QCOMPARE(QList<QStringList>{describe(tester.arena())},
              describePlans({StudyArenas::test()}, conditions, 90210));
     QCOMPARE(StudyArenas::test().name, QStringLiteral("test"));

@@ -1,12 +1,12 @@
 // Guards the study run driver: the consent gate, the log it creates and the
 // conditions it draws and records, the survey and upload steps, the closing
 // message with its uninstaller, and that the log file outlives a failed upload.
-#include "base/mylogger.h"
-#include "base/studyrandom.h"
 #include "app/studyrun.h"
 #include "app/uninstallerlauncher.h"
 #include "arena/arenamapitem.h"
 #include "arena/arenascene.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
 #include "support/capturingserver.h"
 #include "support/modalanswerer.h"
@@ -230,13 +230,14 @@ void TestStudyRun::tutorialFollowsTheDrawsWithTheRunsMethods()
         timeOfDay = timeOfDay.addMSecs(1);
         StudyRandom::seed(quint32(QTime(0, 0).msecsTo(timeOfDay)));
         drawn = StudyRun::drawConditions();
-    } while (drawn.selectionMethod == drawn.movementMethod);
+    } while (int(drawn.selectionMethod) == int(drawn.movementMethod));
 
     StudyRun run;
     RecordingLauncher launcher;
     run.setUninstallerLauncher(&launcher);
     run.setClock([timeOfDay] { return timeOfDay; });
-    int pageSelection = 0, pageMovement = 0;
+    SelectionMethod pageSelection = SelectionMethod::Off;
+    MovementMethod pageMovement = MovementMethod::Off;
     int logLinesBeforeTutorial = 0;
     Answers answers;
     answers.tutorial = [&](QWidget *window) {
@@ -264,7 +265,7 @@ void TestStudyRun::tutorialFollowsTheDrawsWithTheRunsMethods()
     // it shows: three arenas and their five robots.
     QCOMPARE(logLinesBeforeTutorial, 1 + 3 + 8);
     QCOMPARE(lines[3].section(" : ", 1),
-             QString("Chose selection method %1").arg(drawn.selectionMethod));
+             QString("Chose selection method %1").arg(int(drawn.selectionMethod)));
     QCOMPARE(lines[4].section(" : ", 1), QStringLiteral("ArenaScene Started"));
     QCOMPARE(lines.filter(QStringLiteral("Tutorial is concluded.")).size(), 1);
     QCOMPARE(lines.last().section(" : ", 1), QStringLiteral("Survey is concluded."));
@@ -375,9 +376,10 @@ void TestStudyRun::headerTimeReproducesTheRunsDraws()
     StudyRandom::seed(quint32(QTime(0, 0).msecsTo(header)));
     const StudyRun::Conditions c = StudyRun::drawConditions();
     QCOMPARE(lines[1].section(" : ", 1), "Chose map type " + c.mapName);
-    QCOMPARE(lines[2].section(" : ", 1), QString("Chose movement method %1").arg(c.movementMethod));
+    QCOMPARE(lines[2].section(" : ", 1),
+             QString("Chose movement method %1").arg(int(c.movementMethod)));
     QCOMPARE(lines[3].section(" : ", 1),
-             QString("Chose selection method %1").arg(c.selectionMethod));
+             QString("Chose selection method %1").arg(int(c.selectionMethod)));
 }
 
 void TestStudyRun::everyConditionOccursWithItsShare()
@@ -390,8 +392,8 @@ void TestStudyRun::everyConditionOccursWithItsShare()
         StudyRandom::seed(quint32(qint64(i) * 86399999 / (runs - 1)));
         const StudyRun::Conditions c = StudyRun::drawConditions();
         ++maps[c.mapName];
-        ++movement[c.movementMethod];
-        ++selection[c.selectionMethod];
+        ++movement[int(c.movementMethod)];
+        ++selection[int(c.selectionMethod)];
     }
     QCOMPARE(maps.keys(), (QStringList{"cavesq.png", "rooms.png", "simple.png"}));
     QCOMPARE(movement.keys(), (QList<int>{1, 2}));

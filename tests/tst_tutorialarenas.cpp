@@ -1,11 +1,11 @@
 // Guards the tutorial's live arenas: what each page builds and logs, how the
 // arenas are shown, the task pages holding the dialog's button until their
 // tasks are done, and that every arena goes with its page.
-#include "base/mylogger.h"
-#include "base/studyrandom.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
 #include "support/logevents.h"
 #include "support/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
@@ -117,7 +117,7 @@ void TestTutorialArenas::cleanup()
 
 void TestTutorialArenas::introPageLogsItsThreeArenasBeforeTheDialogShows()
 {
-    TutorialDialog dialog(log.get(), 2, 2);
+    TutorialDialog dialog(log.get(), SelectionMethod::Box, MovementMethod::Translation);
     QCOMPARE(logEvents(*log),
              (QStringList{"ArenaScene Started", "Created Robot Name 0", "ArenaScene Started",
                           "Created Robot Name 0", "Created Robot Name 1", "Created Robot Name 2",
@@ -127,7 +127,7 @@ void TestTutorialArenas::introPageLogsItsThreeArenasBeforeTheDialogShows()
 
 void TestTutorialArenas::movingPageLogsItsArenaAndOneAgent()
 {
-    TutorialDialog dialog(log.get(), 2, 2);
+    TutorialDialog dialog(log.get(), SelectionMethod::Box, MovementMethod::Translation);
     const int before = int(logEvents(*log).size());
     dialog.nextTutorialStep();
     QCOMPARE(logEvents(*log).mid(before),
@@ -152,20 +152,22 @@ void TestTutorialArenas::pagesBuildTheirArenas_data()
     QTest::newRow("moving") << PageFactory([](MyLogger *l) { return new TutorialMovingWidget(l); })
                             << QStringList{"3000 map 0 left; robots: " + blue + " 0,0; groups: "};
     QTest::newRow("simple task") << PageFactory([](MyLogger *l) {
-        return new TutorialSimpleTaskWidget(l, 2, 1);
+        return new TutorialSimpleTaskWidget(l, SelectionMethod::Box, MovementMethod::Formation);
     }) << QStringList{"3500 map 0 left; robots: " + blue + " -1000,0; groups: 1 1 1"};
-    QTest::newRow("multiple agents")
-        << PageFactory([](MyLogger *l) { return new TutorialMultipleAgentsWidget(l, 2, 1); })
-        << QStringList{"3500 map 0 left; robots: " + fourAgents() + "; groups: "};
+    QTest::newRow("multiple agents") << PageFactory([](MyLogger *l) {
+        return new TutorialMultipleAgentsWidget(l, SelectionMethod::Box, MovementMethod::Formation);
+    }) << QStringList{"3500 map 0 left; robots: " + fourAgents() + "; groups: "};
     const QString sample = QStringLiteral("50 0 left; robots: ; groups: %1");
     QTest::newRow("complex tasks")
-        << PageFactory(
-               [](MyLogger *l) { return new TutorialAchievingMultipleTasksWidget(l, 2, 1); })
+        << PageFactory([](MyLogger *l) {
+               return new TutorialAchievingMultipleTasksWidget(l, SelectionMethod::Box,
+                                                               MovementMethod::Formation);
+           })
         << QStringList{sample.arg(1), sample.arg(2), sample.arg(3), sample.arg(4),
                        "3250 map 0 left; robots: " + fourAgents() + "; groups: 1 2 3 4"};
-    QTest::newRow("extra practice")
-        << PageFactory([](MyLogger *l) { return new TutorialExtraPracticeWidget(l, 2, 1); })
-        << QStringList{"3500 map 99996 left; robots: " + fourAgents() + "; groups: 1 2 3 4"};
+    QTest::newRow("extra practice") << PageFactory([](MyLogger *l) {
+        return new TutorialExtraPracticeWidget(l, SelectionMethod::Box, MovementMethod::Formation);
+    }) << QStringList{"3500 map 99996 left; robots: " + fourAgents() + "; groups: 1 2 3 4"};
 }
 
 void TestTutorialArenas::pagesBuildTheirArenas()
@@ -191,18 +193,22 @@ void TestTutorialArenas::taskPagesLogTheirCountedGroups_data()
         four << QStringLiteral("Created Robot Name %1").arg(i);
 
     QTest::newRow("simple task") << PageFactory([](MyLogger *l) {
-        return new TutorialSimpleTaskWidget(l, 1, 1);
+        return new TutorialSimpleTaskWidget(l, SelectionMethod::Click, MovementMethod::Formation);
     })
                                  << start + QStringList{"Created Robot Name 0", group.arg(1).arg(2),
                                                         group.arg(1).arg(1), group.arg(1).arg(0)};
     QTest::newRow("complex tasks") << PageFactory([](MyLogger *l) {
-        return new TutorialAchievingMultipleTasksWidget(l, 1, 1);
+        return new TutorialAchievingMultipleTasksWidget(l, SelectionMethod::Click,
+                                                        MovementMethod::Formation);
     })
                                    << start + start + start + start + start + four +
                                           QStringList{group.arg(1).arg(3), group.arg(2).arg(2),
                                                       group.arg(3).arg(1), group.arg(4).arg(0)};
     QTest::newRow("extra practice")
-        << PageFactory([](MyLogger *l) { return new TutorialExtraPracticeWidget(l, 1, 1); })
+        << PageFactory([](MyLogger *l) {
+               return new TutorialExtraPracticeWidget(l, SelectionMethod::Click,
+                                                      MovementMethod::Formation);
+           })
         << start + four +
                QStringList{group.arg(1).arg(99999), group.arg(2).arg(99998),
                            group.arg(3).arg(99997), group.arg(4).arg(99996)};
@@ -229,17 +235,20 @@ void TestTutorialArenas::everyViewShowsItsArenaAlike_data()
     QTest::newRow("moving") << PageFactory([](MyLogger *l) { return new TutorialMovingWidget(l); })
                             << QStringList{"oneAgentView"};
     QTest::newRow("simple task") << PageFactory([](MyLogger *l) {
-        return new TutorialSimpleTaskWidget(l, 1, 1);
+        return new TutorialSimpleTaskWidget(l, SelectionMethod::Click, MovementMethod::Formation);
     }) << QStringList{"agentView"};
-    QTest::newRow("multiple agents")
-        << PageFactory([](MyLogger *l) { return new TutorialMultipleAgentsWidget(l, 1, 1); })
-        << QStringList{"agentView"};
+    QTest::newRow("multiple agents") << PageFactory([](MyLogger *l) {
+        return new TutorialMultipleAgentsWidget(l, SelectionMethod::Click,
+                                                MovementMethod::Formation);
+    }) << QStringList{"agentView"};
     QTest::newRow("complex tasks") << PageFactory([](MyLogger *l) {
-        return new TutorialAchievingMultipleTasksWidget(l, 1, 1);
+        return new TutorialAchievingMultipleTasksWidget(l, SelectionMethod::Click,
+                                                        MovementMethod::Formation);
     }) << QStringList{"oneTaskView", "twoTaskView", "threeTaskView", "fourTaskView", "agentView"};
-    QTest::newRow("extra practice")
-        << PageFactory([](MyLogger *l) { return new TutorialExtraPracticeWidget(l, 1, 1); })
-        << QStringList{"agentView"};
+    QTest::newRow("extra practice") << PageFactory([](MyLogger *l) {
+        return new TutorialExtraPracticeWidget(l, SelectionMethod::Click,
+                                               MovementMethod::Formation);
+    }) << QStringList{"agentView"};
 }
 
 void TestTutorialArenas::everyViewShowsItsArenaAlike()
@@ -292,7 +301,8 @@ void TestTutorialArenas::taskPageHoldsTheButtonUntilItsLastGroup()
     QFETCH(int, movementMethod);
     QFETCH(bool, realTimers);
     StudyRandom::seed(seed);
-    TutorialDialog dialog(log.get(), selectionMethod, movementMethod);
+    TutorialDialog dialog(log.get(), SelectionMethod(selectionMethod),
+                          MovementMethod(movementMethod));
     auto *button = dialog.findChild<QPushButton *>(QStringLiteral("pushButton"));
     while (dialog.step() < step) {
         dialog.enableNext();
@@ -338,7 +348,7 @@ void TestTutorialArenas::taskPageHoldsTheButtonUntilItsLastGroup()
 // methods: one left click selects the agent, one right click sends it.
 void TestTutorialArenas::movingPageTakesOneClickWhateverTheRunsMethods()
 {
-    TutorialDialog dialog(log.get(), 2, 2);
+    TutorialDialog dialog(log.get(), SelectionMethod::Box, MovementMethod::Translation);
     dialog.nextTutorialStep();
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -365,7 +375,7 @@ void TestTutorialArenas::movingPageTakesOneClickWhateverTheRunsMethods()
 
 void TestTutorialArenas::practiceNeverHoldsTheButton()
 {
-    TutorialDialog dialog(log.get(), 2, 2);
+    TutorialDialog dialog(log.get(), SelectionMethod::Box, MovementMethod::Translation);
     while (dialog.step() < 5) {
         dialog.enableNext();
         dialog.nextTutorialStep();
@@ -384,7 +394,7 @@ void TestTutorialArenas::practiceNeverHoldsTheButton()
 // arena of it remains to tick on while the test runs.
 void TestTutorialArenas::arenasGoWithTheirPage()
 {
-    TutorialDialog dialog(log.get(), 1, 1);
+    TutorialDialog dialog(log.get(), SelectionMethod::Click, MovementMethod::Formation);
     QList<QPointer<ArenaScene>> previous;
     for (int step = 1; step <= 6; ++step) {
         QCOMPARE(dialog.step(), step);

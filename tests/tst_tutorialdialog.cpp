@@ -1,7 +1,7 @@
 // Guards the tutorial dialog: its six steps with their headings, button and
 // pages, the methods it hands on, and how its run ends.
-#include "base/mylogger.h"
 #include "arena/arenascene.h"
+#include "base/mylogger.h"
 #include "support/modalanswerer.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"
 #include "tutorial/tutorialdialog.h"
@@ -88,7 +88,7 @@ void TestTutorialDialog::cleanup()
 
 void TestTutorialDialog::newDialogShowsTheIntroductionWithItsForm()
 {
-    TutorialDialog dialog(log.get(), 1, 2);
+    TutorialDialog dialog(log.get(), SelectionMethod::Click, MovementMethod::Translation);
     QCOMPARE(dialog.objectName(), QStringLiteral("TutorialDialogClass"));
     QCOMPARE(dialog.size(), QSize(670, 670));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("TutorialDialog"));
@@ -131,7 +131,7 @@ void TestTutorialDialog::eachClickShowsTheNextStep()
     QFETCH(bool, buttonEnabled);
     QFETCH(QString, pageClass);
 
-    TutorialDialog dialog(log.get(), 2, 1);
+    TutorialDialog dialog(log.get(), SelectionMethod::Box, MovementMethod::Formation);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (int i = 0; i < clicks; ++i)
@@ -170,7 +170,7 @@ void TestTutorialDialog::headingIsOneEighteenPointParagraph_data()
 void TestTutorialDialog::headingIsOneEighteenPointParagraph()
 {
     QFETCH(QString, title);
-    TutorialDialog dialog(log.get(), 1, 1);
+    TutorialDialog dialog(log.get(), SelectionMethod::Click, MovementMethod::Formation);
     const QString formHeading = heading(dialog)->text();
     dialog.setStepTitle(title);
 
@@ -196,7 +196,7 @@ void TestTutorialDialog::headingIsOneEighteenPointParagraph()
 
 void TestTutorialDialog::taskPagesHoldTheButtonUntilCompleted()
 {
-    TutorialDialog dialog(log.get(), 1, 1);
+    TutorialDialog dialog(log.get(), SelectionMethod::Click, MovementMethod::Formation);
     QPushButton *button = nextButton(dialog);
     dialog.nextTutorialStep();
     dialog.nextTutorialStep();
@@ -242,34 +242,35 @@ void TestTutorialDialog::pagesFromStepThreeReceiveTheRunsMethods()
 {
     QFETCH(int, selectionMethod);
     QFETCH(int, movementMethod);
-    TutorialDialog dialog(log.get(), selectionMethod, movementMethod);
+    TutorialDialog dialog(log.get(), SelectionMethod(selectionMethod),
+                          MovementMethod(movementMethod));
     dialog.nextTutorialStep();
     dialog.nextTutorialStep();
 
     auto *simple = qobject_cast<TutorialSimpleTaskWidget *>(dialog.currentPage());
     QVERIFY(simple);
-    QCOMPARE(simple->selectionMethod(), selectionMethod);
-    QCOMPARE(simple->movementMethod(), movementMethod);
+    QCOMPARE(int(simple->selectionMethod()), selectionMethod);
+    QCOMPARE(int(simple->movementMethod()), movementMethod);
     dialog.nextTutorialStep();
     auto *multiple = qobject_cast<TutorialMultipleAgentsWidget *>(dialog.currentPage());
     QVERIFY(multiple);
-    QCOMPARE(multiple->selectionMethod(), selectionMethod);
-    QCOMPARE(multiple->movementMethod(), movementMethod);
+    QCOMPARE(int(multiple->selectionMethod()), selectionMethod);
+    QCOMPARE(int(multiple->movementMethod()), movementMethod);
     dialog.nextTutorialStep();
     auto *complex = qobject_cast<TutorialAchievingMultipleTasksWidget *>(dialog.currentPage());
     QVERIFY(complex);
-    QCOMPARE(complex->selectionMethod(), selectionMethod);
-    QCOMPARE(complex->movementMethod(), movementMethod);
+    QCOMPARE(int(complex->selectionMethod()), selectionMethod);
+    QCOMPARE(int(complex->movementMethod()), movementMethod);
     dialog.nextTutorialStep();
     auto *practice = qobject_cast<TutorialExtraPracticeWidget *>(dialog.currentPage());
     QVERIFY(practice);
-    QCOMPARE(practice->selectionMethod(), selectionMethod);
-    QCOMPARE(practice->movementMethod(), movementMethod);
+    QCOMPARE(int(practice->selectionMethod()), selectionMethod);
+    QCOMPARE(int(practice->movementMethod()), movementMethod);
 }
 
 void TestTutorialDialog::lastClickClosesTheDialogAndLeavesNoPage()
 {
-    TutorialDialog dialog(log.get(), 1, 1);
+    TutorialDialog dialog(log.get(), SelectionMethod::Click, MovementMethod::Formation);
     ModalAnswerer answerer;
     answerer.expect(QStringLiteral("TutorialDialog"), [](QWidget *window) {
         auto *tutorial = qobject_cast<TutorialDialog *>(window);
@@ -297,7 +298,7 @@ void TestTutorialDialog::closingByTheTitleBarEndsTheRunAtAnyStep_data()
 void TestTutorialDialog::closingByTheTitleBarEndsTheRunAtAnyStep()
 {
     QFETCH(int, step);
-    TutorialDialog dialog(log.get(), 2, 2);
+    TutorialDialog dialog(log.get(), SelectionMethod::Box, MovementMethod::Translation);
     ModalAnswerer answerer;
     answerer.expect(QStringLiteral("TutorialDialog"), [step](QWidget *window) {
         auto *tutorial = qobject_cast<TutorialDialog *>(window);
@@ -318,7 +319,7 @@ void TestTutorialDialog::closingByTheTitleBarEndsTheRunAtAnyStep()
 
 void TestTutorialDialog::escapeEndsTheRunLikeTheTitleBar()
 {
-    TutorialDialog dialog(log.get(), 1, 1);
+    TutorialDialog dialog(log.get(), SelectionMethod::Click, MovementMethod::Formation);
     ModalAnswerer answerer;
     answerer.expect(QStringLiteral("TutorialDialog"), [](QWidget *window) {
         clickOn(*qobject_cast<TutorialDialog *>(window));

@@ -30,13 +30,17 @@ PageFactory factoryFor(const QString &pageClass, int selectionMethod = 1, int mo
         if (pageClass == QLatin1String("TutorialMovingWidget"))
             return new TutorialMovingWidget(log);
         if (pageClass == QLatin1String("TutorialSimpleTaskWidget"))
-            return new TutorialSimpleTaskWidget(log, selectionMethod, movementMethod);
+            return new TutorialSimpleTaskWidget(log, SelectionMethod(selectionMethod),
+                                                MovementMethod(movementMethod));
         if (pageClass == QLatin1String("TutorialMultipleAgentsWidget"))
-            return new TutorialMultipleAgentsWidget(log, selectionMethod, movementMethod);
+            return new TutorialMultipleAgentsWidget(log, SelectionMethod(selectionMethod),
+                                                    MovementMethod(movementMethod));
         if (pageClass == QLatin1String("TutorialAchievingMultipleTasksWidget"))
-            return new TutorialAchievingMultipleTasksWidget(log, selectionMethod, movementMethod);
+            return new TutorialAchievingMultipleTasksWidget(log, SelectionMethod(selectionMethod),
+                                                            MovementMethod(movementMethod));
         if (pageClass == QLatin1String("TutorialExtraPracticeWidget"))
-            return new TutorialExtraPracticeWidget(log, selectionMethod, movementMethod);
+            return new TutorialExtraPracticeWidget(log, SelectionMethod(selectionMethod),
+                                                   MovementMethod(movementMethod));
         return nullptr;
     };
 }
@@ -278,7 +282,7 @@ void TestTutorialPages::labelParagraphsFollowTheCommonLayout()
 
 void TestTutorialPages::practiceTextIsPlainLines()
 {
-    TutorialExtraPracticeWidget page(log.get(), 1, 1);
+    TutorialExtraPracticeWidget page(log.get(), SelectionMethod::Click, MovementMethod::Formation);
     auto *label = page.findChild<QLabel *>(QStringLiteral("label"));
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->text(),
@@ -316,7 +320,8 @@ void TestTutorialPages::groupInstructionsNameTheRunsMethods()
     QFETCH(int, selectionMethod);
     QFETCH(int, movementMethod);
     QFETCH(QString, text);
-    TutorialMultipleAgentsWidget page(log.get(), selectionMethod, movementMethod);
+    TutorialMultipleAgentsWidget page(log.get(), SelectionMethod(selectionMethod),
+                                      MovementMethod(movementMethod));
     auto *label = page.findChild<QLabel *>(QStringLiteral("label"));
     QTextDocument document;
     document.setHtml(label->text());

@@ -1,11 +1,11 @@
 // Guards how the tutorial looks at the default font: every label's text fits
 // its box without clipping, no widget covers another, and each page and each
 // step of the dialog renders to a picture kept for review in the build tree.
-#include "base/mylogger.h"
-#include "base/studyrandom.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"
 #include "tutorial/tutorialdialog.h"
 #include "tutorial/tutorialextrapracticewidget.h"
@@ -179,7 +179,7 @@ void TestTutorialRendering::pageTextsFitTheirLabels_data()
     QTest::newRow("moving") << "moving"
                             << PageFactory([](MyLogger *l) { return new TutorialMovingWidget(l); });
     QTest::newRow("simple task") << "simpletask" << PageFactory([](MyLogger *l) {
-        return new TutorialSimpleTaskWidget(l, 1, 1);
+        return new TutorialSimpleTaskWidget(l, SelectionMethod::Click, MovementMethod::Formation);
     });
     for (int selection = 0; selection <= 2; ++selection) {
         for (int movement = 0; movement <= 2; ++movement) {
@@ -188,16 +188,19 @@ void TestTutorialRendering::pageTextsFitTheirLabels_data()
             QTest::addRow("multiple agents, selection %d, movement %d", selection, movement)
                 << QStringLiteral("multipleagents-%1-%2").arg(selection).arg(movement)
                 << PageFactory([selection, movement](MyLogger *l) {
-                       return new TutorialMultipleAgentsWidget(l, selection, movement);
+                       return new TutorialMultipleAgentsWidget(l, SelectionMethod(selection),
+                                                               MovementMethod(movement));
                    });
         }
     }
     QTest::newRow("complex tasks") << "complextasks" << PageFactory([](MyLogger *l) {
-        return new TutorialAchievingMultipleTasksWidget(l, 1, 1);
+        return new TutorialAchievingMultipleTasksWidget(l, SelectionMethod::Click,
+                                                        MovementMethod::Formation);
     });
-    QTest::newRow("extra practice")
-        << "extrapractice"
-        << PageFactory([](MyLogger *l) { return new TutorialExtraPracticeWidget(l, 1, 1); });
+    QTest::newRow("extra practice") << "extrapractice" << PageFactory([](MyLogger *l) {
+        return new TutorialExtraPracticeWidget(l, SelectionMethod::Click,
+                                               MovementMethod::Formation);
+    });
 }
 
 void TestTutorialRendering::pageTextsFitTheirLabels()
@@ -222,7 +225,7 @@ void TestTutorialRendering::headingsFitTheirLabel_data()
 void TestTutorialRendering::headingsFitTheirLabel()
 {
     QFETCH(QString, title);
-    TutorialDialog dialog(log.get(), 1, 1);
+    TutorialDialog dialog(log.get(), SelectionMethod::Click, MovementMethod::Formation);
     dialog.setStepTitle(title);
     auto *heading = dialog.findChild<QLabel *>(QStringLiteral("label"), Qt::FindDirectChildrenOnly);
     QVERIFY(heading->sizeHint().width() <= heading->width());
@@ -259,7 +262,7 @@ void TestTutorialRendering::dialogRendersEveryStep_data()
 void TestTutorialRendering::dialogRendersEveryStep()
 {
     QFETCH(int, step);
-    TutorialDialog dialog(log.get(), 2, 2);
+    TutorialDialog dialog(log.get(), SelectionMethod::Box, MovementMethod::Translation);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // Each task page is left as completed, so every step shows the button

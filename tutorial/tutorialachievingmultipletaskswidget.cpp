@@ -4,10 +4,8 @@
 #include "tutorial/tutorialagents.h"
 #include "ui_tutorialachievingmultipletaskswidget.h"
 
-TutorialAchievingMultipleTasksWidget::TutorialAchievingMultipleTasksWidget(MyLogger *log,
-                                                                           int selectionMethod,
-                                                                           int movementMethod,
-                                                                           QWidget *parent)
+TutorialAchievingMultipleTasksWidget::TutorialAchievingMultipleTasksWidget(
+    MyLogger *log, SelectionMethod selectionMethod, MovementMethod movementMethod, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TutorialAchievingMultipleTasksWidget>()),
       receivedSelectionMethod(selectionMethod), receivedMovementMethod(movementMethod)
 {

@@ -1,6 +1,8 @@
 #ifndef TUTORIALACHIEVINGMULTIPLETASKSWIDGET_H
 #define TUTORIALACHIEVINGMULTIPLETASKSWIDGET_H
 
+#include "arena/controlmethods.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -19,12 +21,12 @@ class TutorialAchievingMultipleTasksWidget : public QWidget
     Q_OBJECT
 
 public:
-    TutorialAchievingMultipleTasksWidget(MyLogger *log, int selectionMethod, int movementMethod,
-                                         QWidget *parent = nullptr);
+    TutorialAchievingMultipleTasksWidget(MyLogger *log, SelectionMethod selectionMethod,
+                                         MovementMethod movementMethod, QWidget *parent = nullptr);
     ~TutorialAchievingMultipleTasksWidget() override;
 
-    int selectionMethod() const { return receivedSelectionMethod; }
-    int movementMethod() const { return receivedMovementMethod; }
+    SelectionMethod selectionMethod() const { return receivedSelectionMethod; }
+    MovementMethod movementMethod() const { return receivedMovementMethod; }
 
 signals:
     // Every task of the page is done; the tutorial lets the participant go on.
@@ -40,8 +42,8 @@ private:
     ArenaScene *threeTaskArena;
     ArenaScene *fourTaskArena;
     ArenaScene *practiceArena;
-    int receivedSelectionMethod;
-    int receivedMovementMethod;
+    SelectionMethod receivedSelectionMethod;
+    MovementMethod receivedMovementMethod;
 };
 
 #endif

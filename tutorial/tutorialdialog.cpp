@@ -27,8 +27,8 @@ const QRect pageGeometry(10, 60, 650, 570);
 
 } // namespace
 
-TutorialDialog::TutorialDialog(MyLogger *log, int selectionMethod, int movementMethod,
-                               QWidget *parent)
+TutorialDialog::TutorialDialog(MyLogger *log, SelectionMethod selectionMethod,
+                               MovementMethod movementMethod, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TutorialDialog>()), log(log), page(nullptr),
       currentStep(1), selectionMethod(selectionMethod), movementMethod(movementMethod)
 {

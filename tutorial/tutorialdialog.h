@@ -1,6 +1,8 @@
 #ifndef TUTORIALDIALOG_H
 #define TUTORIALDIALOG_H
 
+#include "arena/controlmethods.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -19,7 +21,7 @@ class TutorialDialog : public QDialog
     Q_OBJECT
 
 public:
-    TutorialDialog(MyLogger *log, int selectionMethod, int movementMethod,
+    TutorialDialog(MyLogger *log, SelectionMethod selectionMethod, MovementMethod movementMethod,
                    QWidget *parent = nullptr);
     ~TutorialDialog() override;
 
@@ -45,8 +47,8 @@ private:
     MyLogger *log;
     QWidget *page;
     int currentStep;
-    int selectionMethod;
-    int movementMethod;
+    SelectionMethod selectionMethod;
+    MovementMethod movementMethod;
 };
 
 #endif

@@ -4,8 +4,10 @@
 #include "tutorial/tutorialagents.h"
 #include "ui_tutorialextrapracticewidget.h"
 
-TutorialExtraPracticeWidget::TutorialExtraPracticeWidget(MyLogger *log, int selectionMethod,
-                                                         int movementMethod, QWidget *parent)
+TutorialExtraPracticeWidget::TutorialExtraPracticeWidget(MyLogger *log,
+                                                         SelectionMethod selectionMethod,
+                                                         MovementMethod movementMethod,
+                                                         QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TutorialExtraPracticeWidget>()),
       receivedSelectionMethod(selectionMethod), receivedMovementMethod(movementMethod)
 {

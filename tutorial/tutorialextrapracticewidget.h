@@ -1,6 +1,8 @@
 #ifndef TUTORIALEXTRAPRACTICEWIDGET_H
 #define TUTORIALEXTRAPRACTICEWIDGET_H
 
+#include "arena/controlmethods.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -18,18 +20,18 @@ class TutorialExtraPracticeWidget : public QWidget
     Q_OBJECT
 
 public:
-    TutorialExtraPracticeWidget(MyLogger *log, int selectionMethod, int movementMethod,
-                                QWidget *parent = nullptr);
+    TutorialExtraPracticeWidget(MyLogger *log, SelectionMethod selectionMethod,
+                                MovementMethod movementMethod, QWidget *parent = nullptr);
     ~TutorialExtraPracticeWidget() override;
 
-    int selectionMethod() const { return receivedSelectionMethod; }
-    int movementMethod() const { return receivedMovementMethod; }
+    SelectionMethod selectionMethod() const { return receivedSelectionMethod; }
+    MovementMethod movementMethod() const { return receivedMovementMethod; }
 
 private:
     std::unique_ptr<Ui::TutorialExtraPracticeWidget> ui;
     ArenaScene *arena;
-    int receivedSelectionMethod;
-    int receivedMovementMethod;
+    SelectionMethod receivedSelectionMethod;
+    MovementMethod receivedMovementMethod;
 };
 
 #endif

@@ -10,7 +10,8 @@ TutorialMovingWidget::TutorialMovingWidget(MyLogger *log, QWidget *parent)
 
     // Moving one agent is the same under either method, so the page fixes
     // the first ones.
-    arena = new ArenaScene(log, 3000.0, QStringLiteral("simple.png"), 1, 1, 0, this);
+    arena = new ArenaScene(log, 3000.0, QStringLiteral("simple.png"), SelectionMethod::Click,
+                           MovementMethod::Formation, 0, this);
     arena->addRobot(QStringLiteral("blue"), 0, 0);
     arena->showIn(ui->oneAgentView);
 }

@@ -42,22 +42,35 @@ QString labelDocument(const QStringList &paragraphs)
 
 } // namespace
 
-QString TutorialMultipleAgentsWidget::instructions(int selectionMethod, int movementMethod)
+QString TutorialMultipleAgentsWidget::instructions(SelectionMethod selectionMethod,
+                                                   MovementMethod movementMethod)
 {
     QString selecting;
-    if (selectionMethod == 1)
+    switch (selectionMethod) {
+    case SelectionMethod::Click:
         selecting = QStringLiteral("You can select multiple agents at once by clicking on one "
                                    "agent and then clicking on another agent.");
-    else if (selectionMethod == 2)
+        break;
+    case SelectionMethod::Box:
         selecting = QStringLiteral(
             "You can select multiple agents at once by dragging a box around the agents.");
+        break;
+    case SelectionMethod::Off:
+        break;
+    }
     QString moving;
-    if (movementMethod == 1)
+    switch (movementMethod) {
+    case MovementMethod::Formation:
         moving = QStringLiteral("When you have mutiple agents selected, they will move as a "
                                 "group into a formation.");
-    else if (movementMethod == 2)
+        break;
+    case MovementMethod::Translation:
         moving = QStringLiteral("When you have mutiple agents selected, they will move as a "
                                 "group<br />without changing their relative positions.");
+        break;
+    case MovementMethod::Off:
+        break;
+    }
     if (selecting.isEmpty() || moving.isEmpty())
         return QString();
     return labelDocument(
@@ -65,8 +78,10 @@ QString TutorialMultipleAgentsWidget::instructions(int selectionMethod, int move
          QStringLiteral("Deselect all the agents by clicking on an empty space.")});
 }
 
-TutorialMultipleAgentsWidget::TutorialMultipleAgentsWidget(MyLogger *log, int selectionMethod,
-                                                           int movementMethod, QWidget *parent)
+TutorialMultipleAgentsWidget::TutorialMultipleAgentsWidget(MyLogger *log,
+                                                           SelectionMethod selectionMethod,
+                                                           MovementMethod movementMethod,
+                                                           QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TutorialMultipleAgentsWidget>()),
       receivedSelectionMethod(selectionMethod), receivedMovementMethod(movementMethod)
 {

@@ -1,6 +1,8 @@
 #ifndef TUTORIALMULTIPLEAGENTSWIDGET_H
 #define TUTORIALMULTIPLEAGENTSWIDGET_H
 
+#include "arena/controlmethods.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -18,22 +20,22 @@ class TutorialMultipleAgentsWidget : public QWidget
     Q_OBJECT
 
 public:
-    TutorialMultipleAgentsWidget(MyLogger *log, int selectionMethod, int movementMethod,
-                                 QWidget *parent = nullptr);
+    TutorialMultipleAgentsWidget(MyLogger *log, SelectionMethod selectionMethod,
+                                 MovementMethod movementMethod, QWidget *parent = nullptr);
     ~TutorialMultipleAgentsWidget() override;
 
     // The label's rich text for a pair of methods; empty when either method
     // is one the instructions do not describe.
-    static QString instructions(int selectionMethod, int movementMethod);
+    static QString instructions(SelectionMethod selectionMethod, MovementMethod movementMethod);
 
-    int selectionMethod() const { return receivedSelectionMethod; }
-    int movementMethod() const { return receivedMovementMethod; }
+    SelectionMethod selectionMethod() const { return receivedSelectionMethod; }
+    MovementMethod movementMethod() const { return receivedMovementMethod; }
 
 private:
     std::unique_ptr<Ui::TutorialMultipleAgentsWidget> ui;
     ArenaScene *arena;
-    int receivedSelectionMethod;
-    int receivedMovementMethod;
+    SelectionMethod receivedSelectionMethod;
+    MovementMethod receivedMovementMethod;
 };
 
 #endif

@@ -3,8 +3,8 @@
 #include "arena/arenascene.h"
 #include "ui_tutorialsimpletaskwidget.h"
 
-TutorialSimpleTaskWidget::TutorialSimpleTaskWidget(MyLogger *log, int selectionMethod,
-                                                   int movementMethod, QWidget *parent)
+TutorialSimpleTaskWidget::TutorialSimpleTaskWidget(MyLogger *log, SelectionMethod selectionMethod,
+                                                   MovementMethod movementMethod, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TutorialSimpleTaskWidget>()),
       receivedSelectionMethod(selectionMethod), receivedMovementMethod(movementMethod)
 {

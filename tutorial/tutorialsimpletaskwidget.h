@@ -1,6 +1,8 @@
 #ifndef TUTORIALSIMPLETASKWIDGET_H
 #define TUTORIALSIMPLETASKWIDGET_H
 
+#include "arena/controlmethods.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -18,12 +20,12 @@ class TutorialSimpleTaskWidget : public QWidget
     Q_OBJECT
 
 public:
-    TutorialSimpleTaskWidget(MyLogger *log, int selectionMethod, int movementMethod,
-                             QWidget *parent = nullptr);
+    TutorialSimpleTaskWidget(MyLogger *log, SelectionMethod selectionMethod,
+                             MovementMethod movementMethod, QWidget *parent = nullptr);
     ~TutorialSimpleTaskWidget() override;
 
-    int selectionMethod() const { return receivedSelectionMethod; }
-    int movementMethod() const { return receivedMovementMethod; }
+    SelectionMethod selectionMethod() const { return receivedSelectionMethod; }
+    MovementMethod movementMethod() const { return receivedMovementMethod; }
 
 signals:
     // Every task of the page is done; the tutorial lets the participant go on.
@@ -35,8 +37,8 @@ public slots:
 private:
     std::unique_ptr<Ui::TutorialSimpleTaskWidget> ui;
     ArenaScene *arena;
-    int receivedSelectionMethod;
-    int receivedMovementMethod;
+    SelectionMethod receivedSelectionMethod;
+    MovementMethod receivedMovementMethod;
 };
 
 #endif

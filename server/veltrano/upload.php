@@ -7,8 +7,17 @@ declare(strict_types=1);
 
 // PHP's own warning pages would reveal paths and hide the status; problems go
 // to the server's error log instead, without anything about the sender.
+// What PHP says while it reads the request (a body above post_max_size) it
+// prints before this script runs, unbuffered, and the answer goes out as a
+// 200: only the server's settings (server/deploy/) switch the display off in
+// time. Where they are missing, the error log says so.
 ini_set('display_errors', '0');
 ini_set('html_errors', '0');
+if (headers_sent()) {
+    error_log('veltrano upload: PHP printed a message before this script ran, so the answer '
+        . 'cannot carry its status; switch display_errors off for this folder in the '
+        . "server's settings");
+}
 header_remove('X-Powered-By');
 
 function answer(int $status, string $text, array $headers = []): void
@@ -29,7 +38,11 @@ set_error_handler(function (int $severity, string $message, string $file, int $l
 });
 
 set_exception_handler(function (Throwable $e): void {
-    error_log('veltrano upload: ' . get_class($e) . ': ' . $e->getMessage());
+    $prefix = 'veltrano upload: ';
+    for ($cause = $e; $cause !== null; $cause = $cause->getPrevious()) {
+        error_log($prefix . get_class($cause) . ': ' . $cause->getMessage());
+        $prefix = 'veltrano upload: caused by ';
+    }
     if (!headers_sent()) {
         answer(500, 'Server error: the upload could not be stored.');
     }
@@ -45,6 +58,46 @@ register_shutdown_function(function (): void {
     }
 });
 
+// Whether the request's body holds more than $limit bytes. Reads at most one
+// byte past the limit.
+function bodyLongerThan(int $limit): bool
+{
+    $input = fopen('php://input', 'rb');
+    $read = 0;
+    while ($read <= $limit) {
+        $chunk = fread($input, 65536);
+        if ($chunk === false || $chunk === '') {
+            break;
+        }
+        $read += strlen($chunk);
+    }
+    fclose($input);
+    return $read > $limit;
+}
+
+// The folders whose files this web server hands out: its document root and,
+// where the endpoint is reached through an alias, the folder that the
+// address's first part leads to (taken generously: the folder above the
+// deepest part that the address and the file path share).
+function servedFolders(): array
+{
+    $folders = [];
+    $documentRoot = (string)($_SERVER['DOCUMENT_ROOT'] ?? '');
+    if ($documentRoot !== '') {
+        $folders[] = $documentRoot;
+    }
+    $file = explode('/', (string)($_SERVER['SCRIPT_FILENAME'] ?? ''));
+    $address = explode('/', (string)($_SERVER['SCRIPT_NAME'] ?? ''));
+    if (count($file) > 1 && count($address) > 1) {
+        while (count($file) > 1 && count($address) > 1 && end($file) === end($address)) {
+            array_pop($file);
+            array_pop($address);
+        }
+        $folders[] = implode('/', $file) === '' ? '/' : implode('/', $file);
+    }
+    return $folders;
+}
+
 if (($_SERVER['REQUEST_METHOD'] ?? '') !== 'POST') {
     answer(405, 'Only POST is accepted here.', ['Allow: POST']);
 }
@@ -53,8 +106,10 @@ $config = require __DIR__ . '/config.php';
 $limit = (int)$config['max_bytes'];
 
 // Checked before the field: above PHP's own post_max_size the field is
-// silently dropped, which must not read as a missing field.
-if ((int)($_SERVER['CONTENT_LENGTH'] ?? 0) > $limit) {
+// silently dropped, which must not read as a missing field. A body sent in
+// chunks announces no length and is counted instead.
+$announced = (string)($_SERVER['CONTENT_LENGTH'] ?? '');
+if ($announced !== '' ? (int)$announced > $limit : bodyLongerThan($limit)) {
     answer(413, "Too large: at most $limit bytes are accepted.");
 }
 
@@ -70,7 +125,7 @@ if (!preg_match('//u', $log) || str_contains($log, "\0")) {
 }
 
 require __DIR__ . '/uploadstore.php';
-$receipt = UploadStore::open($config)->store($log);
+$receipt = UploadStore::open($config, servedFolders())->store($log);
 
 answer(200, implode("\n", [
     $receipt['duplicate'] ? 'OK, already stored' : 'OK, stored',

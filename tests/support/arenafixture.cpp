@@ -1,7 +1,7 @@
 #include "arenafixture.h"
 
-#include "base/mylogger.h"
 #include "arena/arenascene.h"
+#include "base/mylogger.h"
 
 #include <QTemporaryDir>
 
@@ -25,8 +25,9 @@ void ArenaFixture::cleanup()
 ArenaScene *ArenaFixture::makeArena(double size, const QString &mapName, int selectionMethod,
                                     int movementMethod, int eventsLeft)
 {
-    m_arena = std::make_unique<ArenaScene>(m_log.get(), size, mapName, selectionMethod,
-                                           movementMethod, eventsLeft);
+    m_arena =
+        std::make_unique<ArenaScene>(m_log.get(), size, mapName, SelectionMethod(selectionMethod),
+                                     MovementMethod(movementMethod), eventsLeft);
     m_arena->setManualClock(true);
     return m_arena.get();
 }

@@ -23,7 +23,8 @@ public:
     // The arena goes before the log it writes to.
     void cleanup();
 
-    // Replaces the fixture's arena with a new one on the manual clock.
+    // Replaces the fixture's arena with a new one on the manual clock; the
+    // methods are given by the numbers the log names them with.
     ArenaScene *makeArena(double size = 5000.0, const QString &mapName = QString(),
                           int selectionMethod = 1, int movementMethod = 1, int eventsLeft = 0);
     // Takes over an arena built elsewhere, such as one left on its real

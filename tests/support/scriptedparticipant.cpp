@@ -150,7 +150,7 @@ void ScriptedParticipant::wait(int milliseconds)
         // arena writes in a step carries that step's time, as it does on
         // real timers.
         for (int done = 0; done < milliseconds;) {
-            const int slice = qMin(ArenaRobot::TickInterval, milliseconds - done);
+            const int slice = qMin(ArenaScene::StepInterval, milliseconds - done);
             if (m_steppedTime)
                 *m_steppedTime += slice;
             arena()->advanceClock(slice);
@@ -180,7 +180,7 @@ bool ScriptedParticipant::waitUntilStopped(int milliseconds)
         const int spent = m_clock == Clock::Stepped ? waited : int(clock.elapsed());
         if (spent >= milliseconds)
             return false;
-        const int slice = m_clock == Clock::Stepped ? ArenaRobot::TickInterval : 10;
+        const int slice = m_clock == Clock::Stepped ? ArenaScene::StepInterval : 10;
         wait(slice);
         waited += slice;
     }
@@ -283,11 +283,11 @@ bool ScriptedParticipant::selectOnly(const QList<ArenaRobot *> &robots)
     if (selectedNow() == wanted)
         return true;
     switch (scene->selectionMethod()) {
-    case 1:
+    case SelectionMethod::Click:
         if (!clickSelect(robots))
             return false;
         break;
-    case 2:
+    case SelectionMethod::Box:
         if (robots.size() > 1) {
             if (!boxSelect(robots))
                 return false;
@@ -440,9 +440,9 @@ ScriptedParticipant::Assignment ScriptedParticipant::assign(const QList<QPointF>
 bool ScriptedParticipant::tryGroupCommand(const QList<QPointF> &spots)
 {
     ArenaScene *scene = arena();
-    const int method = scene->movementMethod();
+    const MovementMethod method = scene->movementMethod();
     const int n = int(spots.size());
-    if (n < 2 || (method != 1 && method != 2))
+    if (n < 2 || (method != MovementMethod::Formation && method != MovementMethod::Translation))
         return false;
     RoutePlanner planner(scene, [this](const QPointF &p) { return landingPoint(p); });
     const auto landsOnSpots = [&](const QList<QPointF> &destinations) {
@@ -461,7 +461,7 @@ bool ScriptedParticipant::tryGroupCommand(const QList<QPointF> &spots)
     // in this order.
     const auto destinationsFor = [&](const QList<ArenaRobot *> &order, const QPointF &click) {
         const QList<QPointF> positions = GroupPlanner::positionsOf(order);
-        if (method == 1)
+        if (method == MovementMethod::Formation)
             return GroupPlanner::assignSlots(positions, GroupPlanner::formationSlots(click, n));
         return GroupPlanner::translateGroup(positions, click);
     };
@@ -476,7 +476,7 @@ bool ScriptedParticipant::tryGroupCommand(const QList<QPointF> &spots)
     // point the formation's places are centred on, for a translation each
     // spot in turn.
     QList<QPointF> clicks;
-    if (method == 1) {
+    if (method == MovementMethod::Formation) {
         QPointF centre;
         for (const QPointF &spot : spots)
             centre += spot / n;
@@ -566,6 +566,14 @@ bool ScriptedParticipant::clearWay(ArenaRobot *robot, const QList<QPointF> &way)
     return moved;
 }
 
+// An achieved group's anchor is deleted, and its replacement may be made at
+// the same address: the place tells them apart.
+bool ScriptedParticipant::groupOnMap() const
+{
+    const QList<GoalTarget *> &anchors = arena()->targets();
+    return m_group && anchors.contains(m_group) && m_group->scenePos() == m_groupAt;
+}
+
 bool ScriptedParticipant::achieve(GoalTarget *anchor)
 {
     m_failure.clear();
@@ -573,6 +581,7 @@ bool ScriptedParticipant::achieve(GoalTarget *anchor)
     for (const GoalTarget *target : anchor->linkedTargets())
         spots << target->scenePos();
     m_group = anchor;
+    m_groupAt = anchor->scenePos();
     m_spots = spots;
     m_working = true;
     const bool done = work(spots);
@@ -589,13 +598,13 @@ bool ScriptedParticipant::work(const QList<QPointF> &spots)
     Assignment plan = assign(spots);
     if (tryGroupCommand(spots))
         plan = assign(spots);
-    if (!m_group)
+    if (!groupOnMap())
         return true;
 
-    for (int round = 0; round < 12 && m_group; ++round) {
+    for (int round = 0; round < 12 && groupOnMap(); ++round) {
         bool allCovered = true;
         bool progress = false;
-        for (qsizetype i = 0; i < spots.size() && m_group; ++i) {
+        for (qsizetype i = 0; i < spots.size() && groupOnMap(); ++i) {
             ArenaRobot *robot = plan.robots[i];
             if (covers(robot, spots[i]))
                 continue;
@@ -618,12 +627,12 @@ bool ScriptedParticipant::work(const QList<QPointF> &spots)
             if (drive(robot, goal, 1.0))
                 progress = true;
         }
-        if (allCovered || !m_group)
+        if (allCovered || !groupOnMap())
             break;
         if (!progress)
             return m_failure.isEmpty() ? fail(QStringLiteral("no robot got any closer")) : false;
     }
-    if (m_group) {
+    if (groupOnMap()) {
         for (qsizetype i = 0; i < spots.size(); ++i) {
             if (!covers(plan.robots[i], spots[i]))
                 return fail(QStringLiteral("the target at (%1, %2) stays uncovered")
@@ -632,9 +641,9 @@ bool ScriptedParticipant::work(const QList<QPointF> &spots)
         }
     }
     // The targets check every 100 ms and the arena ticks after them.
-    for (int waited = 0; m_group && waited < 2000; waited += 50)
+    for (int waited = 0; groupOnMap() && waited < 2000; waited += 50)
         wait(50);
-    if (m_group)
+    if (groupOnMap())
         return fail(QStringLiteral("group at (%1, %2) covered but not achieved")
                         .arg(spots.first().x())
                         .arg(spots.first().y()));

@@ -124,7 +124,8 @@ private:
     // if any moved.
     bool clearWay(ArenaRobot *robot, const QList<QPointF> &way);
     // Whether the group being worked on has been achieved meanwhile.
-    bool groupDone() const { return m_working && !m_group; }
+    bool groupDone() const { return m_working && !groupOnMap(); }
+    bool groupOnMap() const;
     bool work(const QList<QPointF> &spots);
 
     QPointer<QGraphicsView> m_view;
@@ -135,7 +136,8 @@ private:
     int m_groupCommands = 0;
     // The group being worked on, and its spots, which robots making way for
     // others keep clear of.
-    QPointer<GoalTarget> m_group;
+    GoalTarget *m_group = nullptr;
+    QPointF m_groupAt;
     bool m_working = false;
     QList<QPointF> m_spots;
     // How deep robots making way for others are nested.

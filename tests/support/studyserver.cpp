@@ -1,6 +1,7 @@
 #include "studyserver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -8,6 +9,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +30,11 @@ bool accepts(quint16 port)
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(200);
 }
+
+const QFileDevice::Permissions readableByAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadGroup | QFileDevice::ReadOther;
+const QFileDevice::Permissions enterableByAll =
+    readableByAll | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 
 } // namespace
 
@@ -45,10 +55,50 @@ QString StudyServer::phpProgram()
     return QStandardPaths::findExecutable(QStringLiteral("php"));
 }
 
+// Copies the endpoint's folder, hidden files included, to its place in the
+// document root, as a researcher deploys it.
+bool StudyServer::deploy()
+{
+    const QString target = documentRoot() + settings.folder;
+    QDir(documentRoot()).removeRecursively();
+    if (!QDir().mkpath(target))
+        return false;
+    QDir source(sourceDirectory() + QStringLiteral("/server/veltrano"));
+    for (const QFileInfo &file : source.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString from = settings.replacements.value(file.fileName(), file.filePath());
+        if (!QFile::copy(from, target + '/' + file.fileName()))
+            return false;
+    }
+    if (settings.unprivileged) {
+        QFile::setPermissions(dir.path(), enterableByAll);
+        QFile errors(dir.filePath(QStringLiteral("php-errors.log")));
+        if (!errors.open(QIODevice::Append) ||
+            !errors.setPermissions(readableByAll | QFileDevice::WriteGroup |
+                                   QFileDevice::WriteOther))
+            return false;
+        QDirIterator it(documentRoot(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        QFile::setPermissions(documentRoot(), enterableByAll);
+        while (it.hasNext()) {
+            const QFileInfo entry(it.next());
+            QFile::setPermissions(entry.filePath(), entry.isDir() ? enterableByAll : readableByAll);
+        }
+    }
+    return true;
+}
+
 bool StudyServer::start(const QString &newDsn)
+{
+    Options options;
+    options.dsn = newDsn;
+    return start(options);
+}
+
+bool StudyServer::start(const Options &options)
 {
     stop();
     failure.clear();
+    settings = options;
     if (!dir.isValid()) {
         failure = QStringLiteral("no temporary directory");
         return false;
@@ -59,15 +109,47 @@ bool StudyServer::start(const QString &newDsn)
                                  "php-sqlite3)");
         return false;
     }
-    dataSource =
-        newDsn.isEmpty() ? QStringLiteral("sqlite:") + dir.filePath("uploads.sqlite") : newDsn;
+    if (!deploy()) {
+        failure = QStringLiteral("could not deploy the endpoint into ") + documentRoot();
+        return false;
+    }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VELTRANO_DSN"), dataSource);
+    if (settings.defaultDatabase) {
+        dataSource = QStringLiteral("sqlite:") + dir.filePath("veltrano-data/uploads.sqlite");
+        environment.remove(QStringLiteral("VELTRANO_DSN"));
+    } else {
+        dataSource = settings.dsn.isEmpty()
+                         ? QStringLiteral("sqlite:") + dir.filePath("uploads.sqlite")
+                         : settings.dsn;
+        environment.insert(QStringLiteral("VELTRANO_DSN"), dataSource);
+    }
+    if (!settings.user.isEmpty())
+        environment.insert(QStringLiteral("VELTRANO_DB_USER"), settings.user);
+    if (!settings.password.isEmpty())
+        environment.insert(QStringLiteral("VELTRANO_DB_PASSWORD"), settings.password);
+    if (settings.workers > 1)
+        environment.insert(QStringLiteral("PHP_CLI_SERVER_WORKERS"),
+                           QString::number(settings.workers));
     process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     // A file, not a pipe: a pipe nobody reads would stall the server.
     process.setStandardOutputFile(dir.filePath("server.log"));
     process.setStandardErrorFile(dir.filePath("server.log"), QIODevice::Append);
+
+    // The limits go through a shell: it ignores the signal a write past the
+    // file size limit raises, so that the write fails as on a full disk.
+    QStringList wrapper;
+    if (settings.fileSizeLimit > 0) {
+        wrapper
+            << QStringLiteral("bash") << QStringLiteral("-c")
+            << QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$@\"").arg(settings.fileSizeLimit)
+            << QStringLiteral("bash");
+    }
+    if (settings.unprivileged && geteuid() == 0) {
+        wrapper << QStringLiteral("setpriv") << QStringLiteral("--reuid=nobody")
+                << QStringLiteral("--regid=nogroup") << QStringLiteral("--clear-groups");
+    }
 
     // Another program may take the free port between the probe and PHP's
     // bind; then PHP exits at once and another port is tried.
@@ -75,8 +157,14 @@ bool StudyServer::start(const QString &newDsn)
         const quint16 port = freePort();
         if (port == 0)
             continue;
-        process.start(php, {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
-                            QStringLiteral("-t"), sourceDirectory() + QStringLiteral("/server")});
+        QStringList line = wrapper;
+        // Quiet: no line per request, which would hold the client's address;
+        // PHP's errors go to a file of their own.
+        line << php << QStringLiteral("-S") << QStringLiteral("127.0.0.1:%1").arg(port)
+             << QStringLiteral("-q") << QStringLiteral("-d")
+             << QStringLiteral("error_log=") + dir.filePath(QStringLiteral("php-errors.log"))
+             << QStringLiteral("-t") << documentRoot();
+        process.start(line.takeFirst(), line);
         if (!process.waitForStarted(5000))
             break;
         QElapsedTimer waited;
@@ -94,21 +182,33 @@ bool StudyServer::start(const QString &newDsn)
     return false;
 }
 
+// PHP's workers outlive their parent when only it is ended: the server runs
+// in a process group of its own, and the whole group is ended.
 void StudyServer::stop()
 {
     listeningPort = 0;
     if (process.state() == QProcess::NotRunning)
         return;
-    process.terminate();
+    const pid_t group = pid_t(process.processId());
+    ::kill(-group, SIGTERM);
     if (!process.waitForFinished(5000)) {
-        process.kill();
+        ::kill(-group, SIGKILL);
         process.waitForFinished(5000);
     }
+    // Workers that were busy may end a moment after their parent.
+    for (int waited = 0; waited < 100 && ::kill(-group, 0) == 0; ++waited)
+        QThread::msleep(20);
+    ::kill(-group, SIGKILL);
 }
 
 bool StudyServer::isRunning() const
 {
     return listeningPort != 0 && process.state() == QProcess::Running;
+}
+
+const StudyServer::Options &StudyServer::options() const
+{
+    return settings;
 }
 
 quint16 StudyServer::port() const
@@ -122,8 +222,13 @@ QUrl StudyServer::uploadUrl() const
     url.setScheme(QStringLiteral("http"));
     url.setHost(QStringLiteral("127.0.0.1"));
     url.setPort(listeningPort);
-    url.setPath(QStringLiteral("/veltrano/upload.php"));
+    url.setPath(QString::fromUtf8(uploadPath()));
     return url;
+}
+
+QByteArray StudyServer::uploadPath() const
+{
+    return settings.folder.toUtf8() + "/upload.php";
 }
 
 QString StudyServer::dsn() const
@@ -131,12 +236,24 @@ QString StudyServer::dsn() const
     return dataSource;
 }
 
+QString StudyServer::documentRoot() const
+{
+    return dir.filePath(QStringLiteral("www"));
+}
+
+QString StudyServer::folder() const
+{
+    return dir.path();
+}
+
 QString StudyServer::output() const
 {
-    QFile file(dir.filePath("server.log"));
     QString text = failure;
-    if (file.open(QIODevice::ReadOnly))
-        text += QString::fromUtf8(file.readAll());
+    for (const char *name : {"server.log", "php-errors.log"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
     return text;
 }
 
@@ -158,11 +275,20 @@ QList<StudyServer::StoredLog> StudyServer::storedLogs(bool *ok) const
 
     QProcess exporter;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VELTRANO_DSN"), dataSource);
+    QStringList arguments{sourceDirectory() + QStringLiteral("/tools/export-logs")};
+    if (settings.defaultDatabase) {
+        environment.remove(QStringLiteral("VELTRANO_DSN"));
+        arguments << QStringLiteral("--document-root=") + documentRoot();
+    } else {
+        environment.insert(QStringLiteral("VELTRANO_DSN"), dataSource);
+    }
+    if (!settings.user.isEmpty())
+        environment.insert(QStringLiteral("VELTRANO_DB_USER"), settings.user);
+    if (!settings.password.isEmpty())
+        environment.insert(QStringLiteral("VELTRANO_DB_PASSWORD"), settings.password);
     exporter.setProcessEnvironment(environment);
-    exporter.start(phpProgram(),
-                   {sourceDirectory() + QStringLiteral("/tools/export-logs"), exportDir});
-    if (!exporter.waitForFinished(30000) || exporter.exitStatus() != QProcess::NormalExit ||
+    exporter.start(phpProgram(), arguments << exportDir);
+    if (!exporter.waitForFinished(60000) || exporter.exitStatus() != QProcess::NormalExit ||
         exporter.exitCode() != 0) {
         qWarning("export-logs failed: %s", exporter.readAllStandardError().constData());
         return logs;

@@ -1,6 +1,8 @@
 #ifndef STUDYCONDITIONS_H
 #define STUDYCONDITIONS_H
 
+#include "arena/controlmethods.h"
+
 #include <QString>
 #include <QTime>
 
@@ -11,8 +13,8 @@
 struct StudyConditions
 {
     QString mapName;
-    int movementMethod = 0;
-    int selectionMethod = 0;
+    SelectionMethod selectionMethod = SelectionMethod::Off;
+    MovementMethod movementMethod = MovementMethod::Off;
 
     // The three draws from the already-seeded generator.
     static StudyConditions draw();
