@@ -8,8 +8,10 @@
 #include "report/studyarenas.h"
 #include "report/verifiedrun.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPair>
 #include <QtMath>
 
 #include <algorithm>
@@ -23,17 +25,16 @@ double testSide()
     return StudyArenas::test().size;
 }
 
+// Black on a white box, legible over walls, paths and floor alike.
 void drawLabel(QPainter &painter, const QPointF &at, const QString &text)
 {
-    // White around black, legible over walls, paths and floor alike.
-    QPainterPath path;
-    path.addText(at, painter.font(), text);
-    painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+    const QFontMetricsF metrics(painter.font());
+    const QRectF box = metrics.boundingRect(text).translated(at).adjusted(-2, -1, 2, 1);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    painter.drawPath(path);
+    painter.setBrush(QColor(255, 255, 255, 210));
+    painter.drawRect(box);
+    painter.setPen(Qt::black);
+    painter.drawText(at, text);
 }
 
 void drawGroups(QPainter &painter, const VerifiedRun &run, int test, int side)
@@ -62,33 +63,79 @@ void drawGroups(QPainter &painter, const VerifiedRun &run, int test, int side)
     }
 }
 
+// The path through the points with the points in the middle of straight
+// runs left out: a robot goes straight between its commands, and a path of a
+// few corners draws many times faster than one of a point per step.
+QPolygonF corners(const QPolygonF &points)
+{
+    QPolygonF path;
+    for (const QPointF &point : points) {
+        if (!path.isEmpty() && path.last() == point)
+            continue;
+        if (path.size() >= 2) {
+            const QPointF a = path[path.size() - 2];
+            const QPointF b = path.last();
+            const QPointF ab = b - a;
+            const QPointF bc = point - b;
+            const double cross = ab.x() * bc.y() - ab.y() * bc.x();
+            const double length = qSqrt(QPointF::dotProduct(ab, ab) + QPointF::dotProduct(bc, bc));
+            // b lies within a hundredth of a pixel of the line from a on.
+            if (QPointF::dotProduct(ab, bc) > 0 && qAbs(cross) <= 0.01 * length) {
+                path.last() = point;
+                continue;
+            }
+        }
+        path << point;
+    }
+    return path;
+}
+
 void drawPaths(QPainter &painter, const ReplayedRun &replayed, const QList<QColor> &colours,
                int side)
 {
     const double radius = ArenaRobot::Radius * side / testSide();
     const double width = qMax(2.0, side / 260.0);
     for (int robot = 0; robot < colours.size(); ++robot) {
-        QPolygonF path;
-        for (const QList<QPointF> &step : replayed.positions) {
-            const QPointF point = pixelOf(step.value(robot), side);
-            if (path.isEmpty() || path.last() != point)
-                path << point;
-        }
+        QPolygonF points;
+        for (const QList<QPointF> &step : replayed.positions)
+            points << pixelOf(step.value(robot), side);
+        const QPolygonF path = corners(points);
         if (path.isEmpty())
             continue;
         // A dark edge keeps the light colours (yellow) apart from the floor.
+        // Line by line: Qt strokes a long polyline that crosses itself many
+        // times slower than its pieces.
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(
-            QPen(QColor(0, 0, 0, 110), width + 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(path);
-        painter.setPen(QPen(colours[robot], width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(path);
+        painter.setPen(QPen(QColor(0, 0, 0, 110), width + 2, Qt::SolidLine, Qt::RoundCap));
+        for (qsizetype i = 1; i < path.size(); ++i)
+            painter.drawLine(path[i - 1], path[i]);
+        painter.setPen(QPen(colours[robot], width, Qt::SolidLine, Qt::RoundCap));
+        for (qsizetype i = 1; i < path.size(); ++i)
+            painter.drawLine(path[i - 1], path[i]);
         painter.setPen(QPen(colours[robot], width));
         painter.drawEllipse(path.first(), radius, radius);
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(colours[robot]);
         painter.drawEllipse(path.last(), radius, radius);
     }
+}
+
+// The map on white at the picture's side, scaled by nearest pixels as the
+// arena scales it; made once for each map and side.
+QImage mapPicture(const QString &mapName, int side)
+{
+    static QHash<QPair<QString, int>, QImage> made;
+    const QPair<QString, int> key(mapName, side);
+    auto it = made.constFind(key);
+    if (it == made.cend()) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.drawPixmap(QRect(0, 0, side, side), ArenaMapItem::loadPicture(mapName));
+        painter.end();
+        it = made.insert(key, image);
+    }
+    return *it;
 }
 
 } // namespace
@@ -102,15 +149,10 @@ QPointF pixelOf(const QPointF &scenePoint, int side)
 
 QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, int side)
 {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    QImage image =
+        run.conditionsRead ? mapPicture(run.conditions.mapName, side) : mapPicture(QString(), side);
     QPainter painter(&image);
     const int test = run.testArena();
-    if (run.conditionsRead) {
-        // Nearest pixels, as the arena scales its map.
-        const QPixmap map = ArenaMapItem::loadPicture(run.conditions.mapName);
-        painter.drawPixmap(QRect(0, 0, side, side), map);
-    }
     painter.setRenderHint(QPainter::Antialiasing);
     if (test >= 0) {
         QList<QColor> colours;
