@@ -1,24 +1,17 @@
 // Guards the replay of a run with the arena itself: every log the end-to-end
-// test records is played again with each achieved group within one target
-// tick of its logged time, in the log's order; and a replay that cannot
-// follow its log says where.
+// test records, on the stepped clock or on real timers, is played again with
+// each achieved group within one target tick of its logged time, in the
+// log's order; and a replay that cannot follow its log says where.
 #include "arena/arenascene.h"
 #include "report/runreplay.h"
 #include "report/runverifier.h"
+#include "support/recordedlogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
 namespace {
-
-QString recordedLog(const QString &name)
-{
-    QFile file(QStringLiteral(VELTRANO_RECORDED_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(file.fileName()));
-    return QString::fromUtf8(file.readAll());
-}
 
 } // namespace
 
@@ -29,6 +22,8 @@ class TestRunReplay : public QObject
 private slots:
     void recordedRunReplaysWithinOneTick_data();
     void recordedRunReplaysWithinOneTick();
+    void commandAtAStepsMillisecondCameAfterTheStep_data();
+    void commandAtAStepsMillisecondCameAfterTheStep();
     void replayFollowsTheTestsRobotsEveryStep();
     void commandAtAnotherTimeIsMarkedWhereTheReplayParts();
 };
@@ -36,15 +31,15 @@ private slots:
 void TestRunReplay::recordedRunReplaysWithinOneTick_data()
 {
     QTest::addColumn<QString>("file");
-    for (const QString &file :
-         QDir(QStringLiteral(VELTRANO_RECORDED_DIR)).entryList({QStringLiteral("*.log")}))
+    // The stepped runs, and one that ran on real timers.
+    for (const QString &file : RecordedLogs::names() + QStringList{RecordedLogs::realTimerName()})
         QTest::newRow(qPrintable(file)) << file;
 }
 
 void TestRunReplay::recordedRunReplaysWithinOneTick()
 {
     QFETCH(QString, file);
-    const VerifiedRun run = RunVerifier::verify(file, recordedLog(file));
+    const VerifiedRun run = RunVerifier::verify(file, RecordedLogs::text(file));
     QVERIFY(run.verified);
     const ReplayedRun replayed = RunReplay::replay(run);
     QVERIFY2(
@@ -64,10 +59,33 @@ void TestRunReplay::recordedRunReplaysWithinOneTick()
     }
 }
 
+void TestRunReplay::commandAtAStepsMillisecondCameAfterTheStep_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const QString &file : RecordedLogs::names())
+        QTest::newRow(qPrintable(file)) << file;
+}
+
+// A stepped run gives its commands between steps, so one logged at a step's
+// millisecond came after that step: replayed so, every group is achieved at
+// its logged time; replayed the other way, not.
+void TestRunReplay::commandAtAStepsMillisecondCameAfterTheStep()
+{
+    QFETCH(QString, file);
+    const VerifiedRun run = RunVerifier::verify(file, RecordedLogs::text(file));
+    const ReplayedRun stepFirst = RunReplay::replay(run, RunReplay::AtStep::StepFirst);
+    QVERIFY(stepFirst.commandsAtStep > 0);
+    QVERIFY(stepFirst.follows);
+    QCOMPARE(stepFirst.largestDifferenceMs, 0);
+    const ReplayedRun commandFirst = RunReplay::replay(run, RunReplay::AtStep::CommandFirst);
+    QCOMPARE(commandFirst.commandsAtStep, stepFirst.commandsAtStep);
+    QVERIFY(!commandFirst.follows || commandFirst.largestDifferenceMs > 0);
+}
+
 void TestRunReplay::replayFollowsTheTestsRobotsEveryStep()
 {
     const VerifiedRun run = RunVerifier::verify(
-        QString(), recordedLog(QStringLiteral("rooms-selection2-movement1.log")));
+        QString(), RecordedLogs::text(QStringLiteral("rooms-selection2-movement1.log")));
     const ReplayedRun replayed = RunReplay::replay(run);
     const VerifiedRun::Arena &test = run.arenas[run.testArena()];
     QCOMPARE(replayed.stepMs.first(), test.startMs);
@@ -90,7 +108,7 @@ void TestRunReplay::replayFollowsTheTestsRobotsEveryStep()
 // the log has it achieved: the replay marks the run at that group's line.
 void TestRunReplay::commandAtAnotherTimeIsMarkedWhereTheReplayParts()
 {
-    QString log = recordedLog(QStringLiteral("simple-selection1-movement1.log"));
+    QString log = RecordedLogs::text(QStringLiteral("simple-selection1-movement1.log"));
     log.replace(QStringLiteral("1500 : Right Mouse Down at Position: (-121.003, 432.152)\n"
                                "1500 : Robot 0 ordered"),
                 QStringLiteral("2500 : Right Mouse Down at Position: (-121.003, 432.152)\n"

@@ -4,6 +4,7 @@
 #include "arena/studyconditions.h"
 #include "base/studyrandom.h"
 #include "report/runverifier.h"
+#include "support/recordedlogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,6 @@
 #include <functional>
 
 namespace {
-
-QString recordedLog(const QString &name)
-{
-    QFile file(QStringLiteral(VELTRANO_RECORDED_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(file.fileName()));
-    return QString::fromUtf8(file.readAll());
-}
 
 QStringList linesOf(const QString &log)
 {
@@ -64,25 +57,24 @@ private slots:
 void TestRunVerifier::recordedRunsVerify_data()
 {
     QTest::addColumn<QString>("file");
-    const QStringList files =
-        QDir(QStringLiteral(VELTRANO_RECORDED_DIR)).entryList({QStringLiteral("*.log")});
+    const QStringList files = RecordedLogs::names();
     QCOMPARE(files.size(), 12);
-    for (const QString &file : files)
+    for (const QString &file : files + QStringList{RecordedLogs::realTimerName()})
         QTest::newRow(qPrintable(file)) << file;
 }
 
 void TestRunVerifier::recordedRunsVerify()
 {
     QFETCH(QString, file);
-    const VerifiedRun run = RunVerifier::verify(file, recordedLog(file));
+    const VerifiedRun run = RunVerifier::verify(file, RecordedLogs::text(file));
     QVERIFY2(run.verified,
              qPrintable(QStringLiteral("line %1: %2").arg(run.problemLine).arg(run.problem)));
     // The file's name says the conditions.
-    QCOMPARE(QStringLiteral("%1-selection%2-movement%3.log")
+    QCOMPARE(QStringLiteral("%1-selection%2-movement%3")
                  .arg(run.conditions.mapName.section(QLatin1Char('.'), 0, 0))
                  .arg(int(run.conditions.selectionMethod))
                  .arg(int(run.conditions.movementMethod)),
-             file);
+             file.section(QStringLiteral(".log"), 0, 0).remove(QStringLiteral("-real")));
     // Three intro pictures, moving, simple tasks, multiple agents, four
     // samples and the practice arena, free practice, the test.
     QCOMPARE(run.arenas.size(), 13);
@@ -178,7 +170,7 @@ void TestRunVerifier::editedLogFailsAtTheFirstLineThatDoesNotFollow_data()
     QTest::newRow("two runs' lines swapped") << file << Edit([](const QString &log, int *line) {
         // From the test's first group on, the lines of another run.
         QStringList lines = linesOf(log);
-        const QStringList other = linesOf(recordedLog("rooms-selection2-movement2.log"));
+        const QStringList other = linesOf(RecordedLogs::text("rooms-selection2-movement2.log"));
         *line = lineWith(lines, QStringLiteral("9 events left"));
         const int from = lineWith(other, QStringLiteral("9 events left"));
         for (int i = 0; i < 40; ++i)
@@ -187,11 +179,11 @@ void TestRunVerifier::editedLogFailsAtTheFirstLineThatDoesNotFollow_data()
     }) << QString();
     QTest::newRow("another run appended") << file << Edit([](const QString &log, int *line) {
         *line = int(linesOf(log).size()) + 1;
-        return log + recordedLog("cavesq-selection1-movement2.log");
+        return log + RecordedLogs::text("cavesq-selection1-movement2.log");
     }) << QString();
     QTest::newRow("a header from another run") << file << Edit([](const QString &log, int *line) {
         QStringList lines = linesOf(log);
-        lines[0] = linesOf(recordedLog("rooms-selection2-movement2.log")).first();
+        lines[0] = linesOf(RecordedLogs::text("rooms-selection2-movement2.log")).first();
         *line = 2;
         return joined(lines);
     }) << QStringLiteral("draws another map");
@@ -219,7 +211,7 @@ void TestRunVerifier::editedLogFailsAtTheFirstLineThatDoesNotFollow()
     QFETCH(Edit, edit);
     QFETCH(QString, reason);
     int line = 0;
-    const QString edited = edit(recordedLog(file), &line);
+    const QString edited = edit(RecordedLogs::text(file), &line);
     const VerifiedRun run = RunVerifier::verify(file, edited);
     QVERIFY(!run.verified);
     QVERIFY2(run.problemLine == line, qPrintable(QStringLiteral("line %1 (%2), not line %3: %4")
@@ -234,7 +226,7 @@ void TestRunVerifier::editedLogFailsAtTheFirstLineThatDoesNotFollow()
 // conditions agree, the tutorial's first group does not.
 void TestRunVerifier::headerOfAnotherRunWithTheSameConditionsFailsAtTheFirstGroup()
 {
-    const QString log = recordedLog(QStringLiteral("cavesq-selection2-movement1.log"));
+    const QString log = RecordedLogs::text(QStringLiteral("cavesq-selection2-movement1.log"));
     QStringList lines = linesOf(log);
     const VerifiedRun original = RunVerifier::verify(QString(), log);
     QTime other = original.startTime;

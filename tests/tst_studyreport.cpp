@@ -6,6 +6,7 @@
 #include "report/reportpictures.h"
 #include "report/studyreport.h"
 #include "support/csvtable.h"
+#include "support/recordedlogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,19 +16,6 @@
 #include <QTest>
 
 namespace {
-
-QString recordedLog(const QString &name)
-{
-    QFile file(QStringLiteral(VELTRANO_RECORDED_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(file.fileName()));
-    return QString::fromUtf8(file.readAll());
-}
-
-QStringList recordedNames()
-{
-    return QDir(QStringLiteral(VELTRANO_RECORDED_DIR)).entryList({QStringLiteral("*.log")});
-}
 
 // How many of the log's event lines hold the text.
 int linesWith(const QString &log, const QString &text)
@@ -85,7 +73,7 @@ void TestStudyReport::initTestCase()
     QVERIFY(dir.isValid());
     LogSources sources;
     QString error;
-    QVERIFY2(sources.add(QStringLiteral(VELTRANO_RECORDED_DIR), &error), qPrintable(error));
+    QVERIFY2(sources.add(RecordedLogs::folder(), &error), qPrintable(error));
     StudyReport report(dir.path());
     QVERIFY2(report.begin(&error), qPrintable(error));
     for (const LogSources::Log &log : sources.logs()) {
@@ -168,14 +156,14 @@ void TestStudyReport::tablesHaveTheirHeadersAndReadBackWithoutOptions()
 void TestStudyReport::runsTableHasOneRowPerRun_data()
 {
     QTest::addColumn<QString>("run");
-    for (const QString &name : recordedNames())
+    for (const QString &name : RecordedLogs::names())
         QTest::newRow(qPrintable(name)) << name;
 }
 
 void TestStudyReport::runsTableHasOneRowPerRun()
 {
     QFETCH(QString, run);
-    const QString log = recordedLog(run);
+    const QString log = RecordedLogs::text(run);
     const CsvTable runs = table(QStringLiteral("runs.csv"));
     QCOMPARE(runs.rows.size(), 12);
     const QList<QStringList> rows = runs.rowsOf(run);
@@ -216,7 +204,7 @@ void TestStudyReport::groupsCommandsAndStepsHaveOneRowEach_data()
 void TestStudyReport::groupsCommandsAndStepsHaveOneRowEach()
 {
     QFETCH(QString, run);
-    const QString log = recordedLog(run);
+    const QString log = RecordedLogs::text(run);
 
     const CsvTable groups = table(QStringLiteral("groups.csv"));
     const QList<QStringList> groupRows = groups.rowsOf(run);

@@ -3,6 +3,7 @@
 // from the study server's database as from the folder its logs were exported
 // to; and report.html as a real browser shows it, pictures and tables.
 #include "support/csvtable.h"
+#include "support/recordedlogs.h"
 #include "support/studyserver.h"
 
 #include <QDir>
@@ -53,11 +54,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QStringList recordedNames()
-{
-    return QDir(QStringLiteral(VELTRANO_RECORDED_DIR)).entryList({QStringLiteral("*.log")});
-}
-
 // Pixels within a small distance of the colour.
 int pixelsNear(const QImage &image, const QColor &colour, int tolerance)
 {
@@ -104,7 +100,7 @@ void TestVeltranoReport::initTestCase()
     QVERIFY(dir.isValid());
     recordedReport = dir.filePath(QStringLiteral("recorded"));
     const Outcome outcome =
-        runReport({QStringLiteral("--out"), recordedReport, QStringLiteral(VELTRANO_RECORDED_DIR)});
+        runReport({QStringLiteral("--out"), recordedReport, RecordedLogs::folder()});
     QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
     QVERIFY2(outcome.output.startsWith(QStringLiteral("12 runs, 12 verified, 12 replayed")),
              qPrintable(outcome.output));
@@ -115,7 +111,7 @@ void TestVeltranoReport::exitStatusSaysWhetherEveryRunVerified_data()
     QTest::addColumn<QStringList>("arguments"); // "%in" is the inputs' folder
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("says");
-    const QString one = QStringLiteral(VELTRANO_RECORDED_DIR "/rooms-selection1-movement2.log");
+    const QString one = RecordedLogs::path(QStringLiteral("rooms-selection1-movement2.log"));
     QTest::newRow("one log that verifies") << QStringList{one} << 0 << QStringLiteral("1 runs");
     QTest::newRow("logs, one edited") << QStringList{one, QStringLiteral("%in/edited.log")} << 1
                                       << QStringLiteral("edited.log: not verified: line 22");
@@ -137,7 +133,7 @@ void TestVeltranoReport::exitStatusSaysWhetherEveryRunVerified()
     QVERIFY(QDir(inputs.path()).mkdir(QStringLiteral("empty")));
     // The first group's place changed by one digit, on line 22.
     QByteArray edited =
-        fileBytes(QStringLiteral(VELTRANO_RECORDED_DIR "/simple-selection2-movement1.log"));
+        RecordedLogs::text(QStringLiteral("simple-selection2-movement1.log")).toUtf8();
     QVERIFY(edited.contains("\n900 : New Target Group of order 1: (-1047.2, 1283.65)"));
     edited.replace("(-1047.2, 1283.65)", "(-1047.2, 1283.66)");
     QVERIFY(writeFile(inputs.filePath(QStringLiteral("edited.log")), edited));
@@ -177,12 +173,12 @@ void TestVeltranoReport::databaseAndFolderGiveTheSameTables()
     // The logs uploaded as the program uploads them, in the order of their
     // names: their upload ids are 1, 2, ...
     QNetworkAccessManager network;
-    const QStringList names = recordedNames();
+    const QStringList names = RecordedLogs::names();
     for (const QString &name : names) {
         QNetworkRequest request(server.uploadUrl());
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArray("application/x-www-form-urlencoded"));
-        const QByteArray log = fileBytes(QStringLiteral(VELTRANO_RECORDED_DIR "/") + name);
+        const QByteArray log = RecordedLogs::text(name).toUtf8();
         QNetworkReply *reply = network.post(request, "logdata=" + QUrl::toPercentEncoding(log));
         QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 20000));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100, 2);
