@@ -69,6 +69,8 @@ QList<QStringList> describePlans(const QList<StudyArenas::Plan> &plans,
 
 } // namespace
 
+Q_DECLARE_METATYPE(StudyConditions)
+
 class TestStudyArenas : public QObject
 {
     Q_OBJECT
@@ -85,12 +87,13 @@ private:
 
 void TestStudyArenas::conditionRows()
 {
-    QTest::addColumn<QString>("map");
-    QTest::addColumn<int>("selectionMethod");
-    QTest::addColumn<int>("movementMethod");
-    QTest::newRow("rooms, click, formation") << QStringLiteral("rooms.png") << 1 << 1;
-    QTest::newRow("cavesq, box, translation") << QStringLiteral("cavesq.png") << 2 << 2;
-    QTest::newRow("simple, click, translation") << QStringLiteral("simple.png") << 1 << 2;
+    QTest::addColumn<StudyConditions>("conditions");
+    QTest::newRow("rooms, click, formation") << StudyConditions{
+        QStringLiteral("rooms.png"), SelectionMethod::Click, MovementMethod::Formation};
+    QTest::newRow("cavesq, box, translation") << StudyConditions{
+        QStringLiteral("cavesq.png"), SelectionMethod::Box, MovementMethod::Translation};
+    QTest::newRow("simple, click, translation") << StudyConditions{
+        QStringLiteral("simple.png"), SelectionMethod::Click, MovementMethod::Translation};
 }
 
 void TestStudyArenas::tutorialPagesBuildTheArenasWrittenDown_data()
@@ -100,11 +103,7 @@ void TestStudyArenas::tutorialPagesBuildTheArenasWrittenDown_data()
 
 void TestStudyArenas::tutorialPagesBuildTheArenasWrittenDown()
 {
-    QFETCH(QString, map);
-    QFETCH(int, selectionMethod);
-    QFETCH(int, movementMethod);
-    const StudyConditions conditions{map, SelectionMethod(selectionMethod),
-                                     MovementMethod(movementMethod)};
+    QFETCH(StudyConditions, conditions);
     auto log = MyLogger::inMemory(QTime(12, 0));
     StudyRandom::seed(4711);
     // The arenas draw their groups from where the generator stands when
@@ -136,14 +135,11 @@ void TestStudyArenas::testWindowBuildsTheArenaWrittenDown_data()
 
 void TestStudyArenas::testWindowBuildsTheArenaWrittenDown()
 {
-    QFETCH(QString, map);
-    QFETCH(int, selectionMethod);
-    QFETCH(int, movementMethod);
-    const StudyConditions conditions{map, SelectionMethod(selectionMethod),
-                                     MovementMethod(movementMethod)};
+    QFETCH(StudyConditions, conditions);
     auto log = MyLogger::inMemory(QTime(12, 0));
     StudyRandom::seed(90210);
-    GroupMethodTester tester(log.get(), map, conditions.selectionMethod, conditions.movementMethod);
+    GroupMethodTester tester(log.get(), conditions.mapName, conditions.selectionMethod,
+                             conditions.movementMethod);
     QCOMPARE(QList<QStringList>{describe(tester.arena())},
              describePlans({StudyArenas::test()}, conditions, 90210));
     QCOMPARE(StudyArenas::test().name, QStringLiteral("test"));
