@@ -65,10 +65,11 @@ QMap<QString, QString> uploadIds(const QString &folder)
     return ids;
 }
 
+// A file named as a log is one, however damaged; any other file is one if it
+// begins as a log does, so that notes and tables beside the logs stay out.
 bool looksLikeLog(const QString &path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("log") || suffix == QLatin1String("txt"))
+    if (QFileInfo(path).suffix().toLower() == QLatin1String("log"))
         return true;
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(11) == "Started at ";
@@ -136,8 +137,10 @@ bool LogSources::addFolder(const QString &folder, QString *error)
     QDirIterator it(folder, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (looksLikeLog(path))
-            files << dir.relativeFilePath(path);
+        const QString file = dir.relativeFilePath(path);
+        // Every upload that export-logs wrote out is a run, whatever it holds.
+        if (ids.contains(file) || looksLikeLog(path))
+            files << file;
     }
     if (files.isEmpty()) {
         *error = QStringLiteral("%1: no logs in this folder").arg(QDir::toNativeSeparators(folder));

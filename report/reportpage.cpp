@@ -71,13 +71,14 @@ tr.failed td { background: #fde8e8; }
 
 QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStringList &tableFiles)
 {
-    int verified = 0, follows = 0, groups = 0;
+    int verified = 0, follows = 0, groups = 0, atStep = 0;
     qint64 largest = -1;
     QMap<QString, QList<const RunSummary *>> byCondition;
     for (const RunSummary &run : runs) {
         verified += run.verified;
         follows += run.verified && run.replayWithinOneTick();
         groups += run.testGroupsAchieved;
+        atStep += run.commandsAtStep;
         largest = qMax(largest, run.largestDifferenceMs);
         if (run.conditionsRead)
             byCondition[QStringLiteral("%1 %2 %3")
@@ -163,7 +164,15 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
                 {true, false, true, true, false, false, false, true},
                 !run.verified || !run.replayWithinOneTick());
     }
-    page += QStringLiteral("</table>\n");
+    page += QStringLiteral("</table>\n<p>Each run is replayed with the arena itself: its robots "
+                           "step every 50 ms from its start, its targets check and its groups "
+                           "are replaced every 100 ms, and the participant's commands are given "
+                           "at their logged times. A command logged at the very millisecond of "
+                           "a step is given after the step, as the program does; %1 commands "
+                           "were so (<code>commands_at_step_time</code> in runs.csv). The "
+                           "largest difference is the largest between a group's achievement in "
+                           "the log and in the replay.</p>\n")
+                .arg(atStep);
 
     page += QStringLiteral("<h2>The test of every run</h2>\n<p>The test arena with its map; "
                            "each robot's replayed path in its colour, from a ring where it "

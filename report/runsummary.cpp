@@ -16,6 +16,7 @@ RunSummary RunSummary::of(const VerifiedRun &run, const ReplayedRun &replayed)
     summary.replayFollows = replayed.follows;
     summary.replayProblem = problemText(replayed.problemLine, replayed.problem);
     summary.largestDifferenceMs = replayed.largestDifferenceMs;
+    summary.commandsAtStep = replayed.commandsAtStep;
     summary.replayedMs = replayed.replayedMs;
     summary.playedMs = qMax(run.surveyEndMs, run.testEndMs);
     for (const VerifiedRun::Arena &arena : run.arenas) {

@@ -25,6 +25,7 @@ struct RunSummary
     bool replayFollows = false;
     QString replayProblem;
     qint64 largestDifferenceMs = -1;
+    int commandsAtStep = 0;
     qint64 playedMs = 0;   // the run from its start to its last line
     qint64 replayedMs = 0; // the arenas' time the replay went through
     qint64 testMs = -1;

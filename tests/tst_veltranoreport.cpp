@@ -117,6 +117,8 @@ void TestVeltranoReport::exitStatusSaysWhetherEveryRunVerified_data()
                                       << QStringLiteral("edited.log: not verified: line 22");
     QTest::newRow("no such file") << QStringList{QStringLiteral("%in/missing.log")} << 2
                                   << QStringLiteral("no such file or folder");
+    QTest::newRow("a folder with a note beside its log")
+        << QStringList{QStringLiteral("%in/noted")} << 0 << QStringLiteral("1 runs");
     QTest::newRow("a folder without logs") << QStringList{QStringLiteral("%in/empty")} << 2
                                            << QStringLiteral("no logs in this folder");
     QTest::newRow("an unknown option")
@@ -131,6 +133,10 @@ void TestVeltranoReport::exitStatusSaysWhetherEveryRunVerified()
     QFETCH(QString, says);
     QTemporaryDir inputs;
     QVERIFY(QDir(inputs.path()).mkdir(QStringLiteral("empty")));
+    QVERIFY(QDir(inputs.path()).mkdir(QStringLiteral("noted")));
+    QVERIFY(writeFile(inputs.filePath(QStringLiteral("noted/notes.txt")), "Run 3 was late.\n"));
+    QVERIFY(QFile::copy(RecordedLogs::path(QStringLiteral("rooms-selection2-movement1.log")),
+                        inputs.filePath(QStringLiteral("noted/run.txt"))));
     // The first group's place changed by one digit, on line 22.
     QByteArray edited =
         RecordedLogs::text(QStringLiteral("simple-selection2-movement1.log")).toUtf8();
