@@ -3,6 +3,7 @@
 // from the study server's database as from the folder its logs were exported
 // to; and report.html as a real browser shows it, pictures and tables.
 #include "support/csvtable.h"
+#include "support/postgresserver.h"
 #include "support/recordedlogs.h"
 #include "support/studyserver.h"
 
@@ -164,18 +165,33 @@ void TestVeltranoReport::exitStatusSaysWhetherEveryRunVerified()
 
 void TestVeltranoReport::databaseAndFolderGiveTheSameTables_data()
 {
-    QTest::addColumn<bool>("dataSourceName");
-    QTest::newRow("database file") << false;
-    QTest::newRow("data source name") << true;
+    // How the database is named to the report.
+    QTest::addColumn<QString>("source");
+    QTest::newRow("SQLite file") << QStringLiteral("file");
+    QTest::newRow("SQLite data source name") << QStringLiteral("dsn");
+    QTest::newRow("PostgreSQL through VELTRANO_DSN") << QStringLiteral("postgresql");
 }
 
 void TestVeltranoReport::databaseAndFolderGiveTheSameTables()
 {
-    QFETCH(bool, dataSourceName);
+    QFETCH(QString, source);
     QVERIFY2(!StudyServer::phpProgram().isEmpty(),
              "php is not installed; scripts/setup installs php-cli and php-sqlite3");
+    PostgresServer postgres;
+    StudyServer::Options options;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VELTRANO_DSN"));
+    if (source == QLatin1String("postgresql")) {
+        QVERIFY2(postgres.start(), qPrintable(postgres.output()));
+        options.dsn = postgres.createDatabase();
+        QVERIFY2(!options.dsn.isEmpty(), qPrintable(postgres.output()));
+        options.user = postgres.user();
+        options.password = postgres.password();
+        environment.insert(QStringLiteral("VELTRANO_DB_USER"), options.user);
+        environment.insert(QStringLiteral("VELTRANO_DB_PASSWORD"), options.password);
+    }
     StudyServer server;
-    QVERIFY2(server.start(), qPrintable(server.output()));
+    QVERIFY2(server.start(options), qPrintable(server.output()));
     // The logs uploaded as the program uploads them, in the order of their
     // names: their upload ids are 1, 2, ...
     QNetworkAccessManager network;
@@ -190,14 +206,13 @@ void TestVeltranoReport::databaseAndFolderGiveTheSameTables()
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100, 2);
         reply->deleteLater();
     }
-    const QString database = server.dsn().mid(QStringLiteral("sqlite:").size());
 
     QTemporaryDir work;
     const QString exported = work.filePath(QStringLiteral("exported"));
     QProcess exporter;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VELTRANO_DSN"), server.dsn());
-    exporter.setProcessEnvironment(environment);
+    QProcessEnvironment exporting = environment;
+    exporting.insert(QStringLiteral("VELTRANO_DSN"), server.dsn());
+    exporter.setProcessEnvironment(exporting);
     exporter.start(
         StudyServer::phpProgram(),
         {StudyServer::sourceDirectory() + QStringLiteral("/tools/export-logs"), exported});
@@ -206,8 +221,14 @@ void TestVeltranoReport::databaseAndFolderGiveTheSameTables()
 
     const QString fromDatabase = work.filePath(QStringLiteral("database"));
     const QString fromFolder = work.filePath(QStringLiteral("folder"));
-    Outcome outcome = runReport(
-        {QStringLiteral("--out"), fromDatabase, dataSourceName ? server.dsn() : database});
+    QStringList arguments{QStringLiteral("--out"), fromDatabase};
+    if (source == QLatin1String("file"))
+        arguments << server.dsn().mid(QStringLiteral("sqlite:").size());
+    else if (source == QLatin1String("dsn"))
+        arguments << server.dsn();
+    else
+        environment.insert(QStringLiteral("VELTRANO_DSN"), server.dsn());
+    Outcome outcome = runReport(arguments, environment);
     QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
     outcome = runReport({QStringLiteral("--out"), fromFolder, exported});
     QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
