@@ -1,13 +1,20 @@
 // Guards the report's check of a log against its seed: every log the
 // end-to-end test records verifies, and a log that was edited, cut short or
 // mixed with another fails at the first line that does not follow.
+#include "app/studyrun.h"
 #include "arena/studyconditions.h"
+#include "base/mylogger.h"
 #include "base/studyrandom.h"
 #include "report/runverifier.h"
+#include "support/modalanswerer.h"
 #include "support/recordedlogs.h"
+#include "tutorial/tutorialdialog.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -52,6 +59,8 @@ private slots:
     void editedLogFailsAtTheFirstLineThatDoesNotFollow_data();
     void editedLogFailsAtTheFirstLineThatDoesNotFollow();
     void headerOfAnotherRunWithTheSameConditionsFailsAtTheFirstGroup();
+    void runLeftEarlyVerifies_data();
+    void runLeftEarlyVerifies();
 };
 
 void TestRunVerifier::recordedRunsVerify_data()
@@ -243,6 +252,65 @@ void TestRunVerifier::headerOfAnotherRunWithTheSameConditionsFailsAtTheFirstGrou
     const VerifiedRun run = RunVerifier::verify(QString(), joined(lines));
     QVERIFY(!run.verified);
     QCOMPARE(run.problemLine, lineWith(lines, QStringLiteral("New Target Group")));
+}
+
+void TestRunVerifier::runLeftEarlyVerifies_data()
+{
+    // Pages shown before the tutorial is closed; none past an unfinished task
+    // page, whose button holds the participant there.
+    QTest::addColumn<int>("tutorialPages");
+    QTest::addColumn<int>("surveyAnswers"); // given before the survey is closed
+    QTest::newRow("every window closed at once") << 1 << 0;
+    QTest::newRow("tutorial left on its task page") << 3 << 0;
+    QTest::newRow("tutorial left on the moving page, two answers") << 2 << 2;
+}
+
+// A participant may close any window by its title bar: the log the program
+// writes then is a run's all the same, and verifies.
+void TestRunVerifier::runLeftEarlyVerifies()
+{
+    QFETCH(int, tutorialPages);
+    QFETCH(int, surveyAnswers);
+    QTemporaryDir temporary;
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toLocal8Bit());
+    StudyRun run;
+    run.setUploadUrl(QUrl(QStringLiteral("http://127.0.0.1:9/")));
+    QString log;
+    ModalAnswerer answerer;
+    answerer.expect(QStringLiteral("ConsentForm"),
+                    ModalAnswerer::clickButton(QStringLiteral("YesIncludeButton")));
+    answerer.expect(QStringLiteral("TutorialDialog"), [tutorialPages](QWidget *window) {
+        auto *tutorial = qobject_cast<TutorialDialog *>(window);
+        while (tutorial->step() < tutorialPages)
+            tutorial->nextTutorialStep();
+        tutorial->close();
+    });
+    answerer.expect(QStringLiteral("GroupMethodTester"), ModalAnswerer::closeWindow());
+    answerer.expect(QStringLiteral("SurveyForm"), [surveyAnswers](QWidget *survey) {
+        auto *next = survey->findChild<QPushButton *>(QStringLiteral("pushButton"));
+        for (int i = 0; i <= surveyAnswers && surveyAnswers > 0; ++i)
+            next->click();
+        survey->close();
+    });
+    answerer.expect(QStringLiteral("LogDataSubmissionForm"), [&run, &log](QWidget *upload) {
+        log = run.log()->contents();
+        ModalAnswerer::clickButton(QStringLiteral("pushButton"))(upload);
+    });
+    answerer.expect(QStringLiteral("QMessageBox"),
+                    ModalAnswerer::clickMessageBoxButton(QMessageBox::No));
+    QCOMPARE(run.exec(), 0);
+    qputenv("TMPDIR", savedTemp);
+    QCOMPARE(answerer.pending(), 0);
+
+    const VerifiedRun verified = RunVerifier::verify(QString(), log);
+    QVERIFY2(verified.verified, qPrintable(QStringLiteral("line %1: %2\n%3")
+                                               .arg(verified.problemLine)
+                                               .arg(verified.problem, log)));
+    QCOMPARE(verified.testCompleteMs, -1);
+    QVERIFY(verified.testEndMs >= verified.testShownMs);
+    QCOMPARE(verified.answers[1], surveyAnswers > 0 ? 0 : -1);
+    QCOMPARE(verified.answers[surveyAnswers + 1], -1);
 }
 
 QTEST_MAIN(TestRunVerifier)
