@@ -58,7 +58,7 @@ h1 { margin-bottom: 0.2em; }
 table { border-collapse: collapse; margin: 1em 0; }
 th, td { border: 1px solid #ccc; padding: 0.25em 0.6em; text-align: right; }
 th { background: #f0f0f0; }
-td.text { text-align: left; }
+th.text, td.text { text-align: left; }
 tr.failed td { background: #fde8e8; }
 .figures span { display: inline-block; margin-right: 2em; font-size: 1.2em; }
 .gallery { display: flex; flex-wrap: wrap; gap: 12px; }
