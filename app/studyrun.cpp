@@ -65,8 +65,7 @@ QString StudyRun::closingMessage()
 int StudyRun::exec()
 {
     ConsentForm consent;
-    consent.exec();
-    if (!consent.consentGiven)
+    if (consent.exec() != QDialog::Accepted)
         return 0;
 
     // One reading of the time of day both seeds the run and names the log's
@@ -87,16 +86,21 @@ int StudyRun::exec()
     TutorialDialog tutorial(studyLog.get(), conditions.selectionMethod, conditions.movementMethod);
     tutorial.exec();
     studyLog->logEvent(QStringLiteral("Tutorial is concluded."));
+    // Each window's part of the log is on the disk before the next window
+    // opens, whatever happens to the machine later.
+    studyLog->syncToDisk();
 
     GroupMethodTester tester(studyLog.get(), conditions.mapName, conditions.selectionMethod,
                              conditions.movementMethod);
     studyLog->logEvent(QStringLiteral("ArenaScene Setup, execing sim.."));
     tester.exec();
     studyLog->logEvent(QStringLiteral("Test is concluded."));
+    studyLog->syncToDisk();
 
     SurveyForm survey(studyLog.get());
     survey.exec();
     studyLog->logEvent(QStringLiteral("Survey is concluded."));
+    studyLog->syncToDisk();
 
     LogDataSubmissionForm upload(studyLog.get(), nullptr, uploadUrl);
     upload.exec();

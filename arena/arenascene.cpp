@@ -5,6 +5,7 @@
 #include "base/mylogger.h"
 #include "goaltarget.h"
 #include "groupplanner.h"
+#include "selectionbox.h"
 #include "targetlayout.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -352,9 +353,7 @@ void ArenaScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     // there. The point where the box was opened holds in every case, and is
     // the left press's point in the usual one.
     bandOrigin = view->mapFromScene(bandAnchor);
-    const QPointF current = view->mapFromScene(event->scenePos());
-    const QSizeF extent(current.x() - bandOrigin.x(), current.y() - bandOrigin.y());
-    const QRect box = QRectF(bandOrigin, extent).toRect().normalized();
+    const QRect box = SelectionBox::fromDrag(bandOrigin, view->mapFromScene(event->scenePos()));
     rubberBand->setGeometry(box);
     QPainterPath area;
     area.addPolygon(view->mapToScene(box));

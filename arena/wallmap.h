@@ -24,6 +24,13 @@
 // cuts curves into straight pieces for that test; they can differ only where
 // a shape just touches a wall (touching counts as a hit here).
 //
+// Why exactly and not nearly: where a robot stops against a wall, and where a
+// target group may be placed, is the study's data. A step blocked one pixel
+// early or late changes the logged path, the group's place draws further
+// random numbers and shifts every later draw, and the replay of a log would no
+// longer follow it. The walls must answer as the picture's mask does, pixel
+// for pixel.
+//
 // Local coordinates are those of the scaled picture: (0, 0) is its top-left
 // corner and one unit is one scaled pixel; a scene point p is p - origin().
 class WallMap

@@ -1,6 +1,8 @@
 #include "mylogger.h"
 
-#include <QBuffer>
+#include "filesync.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -16,7 +18,8 @@ MyLogger::MyLogger(const QString &fileName, const QTime &start) : startTime(star
         file->setAutoRemove(false);
         device = file;
         // A missing temporary directory gives an empty path; the log is then
-        // lost rather than written to the root of the file system.
+        // kept in memory only rather than written to the root of the file
+        // system.
         if (!QDir::tempPath().isEmpty() && device->open(mode)) {
             // On Linux the file may be created without a name and only linked
             // into the directory when its name is asked for; ask now, so the
@@ -38,19 +41,18 @@ MyLogger::MyLogger(QIODevice *device, bool opened, const QTime &start)
 
 std::unique_ptr<MyLogger> MyLogger::inMemory(const QTime &startTime)
 {
-    auto *buffer = new QBuffer;
-    const bool opened = buffer->open(QIODevice::ReadWrite);
-    return std::unique_ptr<MyLogger>(new MyLogger(buffer, opened, startTime));
+    return std::unique_ptr<MyLogger>(new MyLogger(nullptr, false, startTime));
 }
 
 void MyLogger::begin(bool opened)
 {
     if (opened)
         stream.setDevice(device);
+    syncTimer.setSingleShot(true);
+    syncTimer.setInterval(SyncDelay);
+    syncTimer.callOnTimeout([this] { syncToDisk(); });
     clock.start();
-    if (!stream.device())
-        return;
-    stream << "Started at " << startTime.toString(QStringLiteral("hh:mm:ss.zzz")) << Qt::endl;
+    write(QStringLiteral("Started at ") + startTime.toString(QStringLiteral("hh:mm:ss.zzz")));
 }
 
 MyLogger::~MyLogger()
@@ -61,28 +63,41 @@ MyLogger::~MyLogger()
 
 void MyLogger::logEvent(const QString &text)
 {
+    const qint64 elapsed = timeSource ? timeSource() : clock.elapsed();
+    write(QString::number(elapsed) + QStringLiteral(" : ") + text);
+    // Without an event loop (a tool reading logs, say) there is no one to
+    // sync later; the end of the run still does.
+    if (stream.device() && !syncTimer.isActive() && QCoreApplication::instance())
+        syncTimer.start();
+}
+
+void MyLogger::write(const QString &line)
+{
+    text += line;
+    text += QLatin1Char('\n');
     if (!stream.device())
         return;
-    stream << (timeSource ? timeSource() : clock.elapsed()) << " : " << text << Qt::endl;
+    stream << line << Qt::endl;
+    // A file that missed a line no longer holds the log: the participant is
+    // then pointed to the log in memory instead of to a file that lacks it.
+    if (stream.status() != QTextStream::Ok)
+        dropFile();
+}
+
+void MyLogger::dropFile()
+{
+    stream.setDevice(nullptr);
+    syncTimer.stop();
 }
 
 QString MyLogger::contents()
 {
-    if (!device->isOpen())
-        return QString();
-    const qint64 writePosition = device->pos();
-    device->seek(0);
-    QByteArray bytes = device->readAll();
-    device->seek(writePosition);
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return QString::fromUtf8(bytes);
+    return text;
 }
 
 QString MyLogger::fileName() const
 {
-    if (!device->isOpen())
+    if (!stream.device())
         return QString();
     if (auto *file = qobject_cast<QFile *>(device))
         return file->fileName();
@@ -91,11 +106,19 @@ QString MyLogger::fileName() const
 
 void MyLogger::removeFile()
 {
-    stream.setDevice(nullptr);
+    dropFile();
     if (auto *file = qobject_cast<QFile *>(device)) {
         file->close();
         file->remove();
     }
+}
+
+void MyLogger::syncToDisk()
+{
+    syncTimer.stop();
+    auto *file = qobject_cast<QFileDevice *>(device);
+    if (stream.device() && file)
+        FileSync::toDisk(*file);
 }
 
 void MyLogger::setTimeSource(TimeSource source)

@@ -5,15 +5,20 @@
 #include <QString>
 #include <QTextStream>
 #include <QTime>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 class QIODevice;
 
-// The study log: one append-only text file per run, a header line naming the
-// wall-clock start time, then one "<ms> : <text>" line per event, each flushed
-// to disk as soon as it is written.
+// The study log: one append-only text log per run, a header line naming the
+// wall-clock start time, then one "<ms> : <text>" line per event. Every line
+// is kept in memory and written through to a file at once; the file is
+// forced onto the disk at most a second after any event, and whenever the
+// run asks (at the end of every window). If the file cannot be created or
+// written, the run loses nothing: the log in memory is what the upload shows
+// and sends.
 class MyLogger
 {
 public:
@@ -31,13 +36,17 @@ public:
     MyLogger &operator=(const MyLogger &) = delete;
 
     void logEvent(const QString &text);
+    // The whole log so far, each line ended by a line feed.
     QString contents();
 
-    // Where the log lives on disk; empty when the file could not be created.
+    // Where the log lives on disk; empty when there is no file that holds
+    // the whole log (it could not be created, or a write to it failed).
     QString fileName() const;
     // Removes the file from disk once its data is safe elsewhere; later events
-    // are no longer written.
+    // are kept in memory only.
     void removeFile();
+    // Makes the system write the file onto the disk now.
+    void syncToDisk();
 
     static QString temporaryFileTemplate();
 
@@ -47,16 +56,23 @@ public:
     using TimeSource = std::function<qint64()>;
     void setTimeSource(TimeSource source);
 
+    // The longest a written event waits before it is forced onto the disk.
+    static constexpr int SyncDelay = 1000;
+
 private:
-    // Takes the device, opened or not.
+    // Takes the device (none for a log in memory only), opened or not.
     MyLogger(QIODevice *device, bool opened, const QTime &startTime);
     void begin(bool opened);
+    void write(const QString &line);
+    void dropFile();
 
     QTime startTime;
     QElapsedTimer clock;
     TimeSource timeSource;
     QIODevice *device;
     QTextStream stream;
+    QString text;
+    QTimer syncTimer;
 };
 
 #endif

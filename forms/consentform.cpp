@@ -7,19 +7,16 @@ ConsentForm::ConsentForm(QWidget *parent) : QDialog(parent), ui(std::make_unique
     ui->setupUi(this);
     connect(ui->YesIncludeButton, &QPushButton::clicked, this, &ConsentForm::clickedYes);
     connect(ui->NoQuitButton, &QPushButton::clicked, this, &ConsentForm::clickedNo);
-    consentGiven = false;
 }
 
 void ConsentForm::clickedYes()
 {
-    consentGiven = true;
-    close();
+    accept();
 }
 
 void ConsentForm::clickedNo()
 {
-    consentGiven = false;
-    close();
+    reject();
 }
 
 ConsentForm::~ConsentForm() = default;

@@ -10,7 +10,9 @@ class ConsentForm;
 }
 
 // The first window of every run: the study explained, and consent asked for.
-// Only the consent button sets consentGiven; closing the window refuses.
+// Only the consent button accepts the dialog; its other button, closing the
+// window and Escape refuse. Return and Enter do nothing: a participant who
+// presses them has not chosen yet.
 class ConsentForm : public QDialog
 {
     Q_OBJECT
@@ -19,7 +21,7 @@ public:
     explicit ConsentForm(QWidget *parent = nullptr);
     ~ConsentForm() override;
 
-    bool consentGiven;
+    bool consentGiven() const { return result() == QDialog::Accepted; }
 
 public slots:
     void clickedYes();

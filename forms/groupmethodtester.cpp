@@ -2,6 +2,7 @@
 
 #include "arena/arenascene.h"
 #include "arena/targetlayout.h"
+#include "base/escapekeyguard.h"
 #include "base/mylogger.h"
 #include "ui_groupmethodtester.h"
 
@@ -11,6 +12,7 @@ GroupMethodTester::GroupMethodTester(MyLogger *log, const QString &mapName,
     : QDialog(parent), ui(std::make_unique<Ui::GroupMethodTester>()), scene(nullptr), log(log)
 {
     ui->setupUi(this);
+    new EscapeKeyGuard(this);
     scene = new ArenaScene(log, 5000.0, mapName, selectionMethod, movementMethod, 10, this);
     // Connected before the first groups are made, so that the counter already
     // shows what they leave.

@@ -18,9 +18,11 @@ class QNetworkReply;
 
 // The last window of a run: the whole study log, shown to the participant, and
 // sent to the study server only if the participant agrees. The window closes
-// on a successful upload or when the participant declines; a failed upload
-// keeps it open, says so, and offers to try again, since the log file on this
-// computer is then the only copy of the participant's data.
+// when the study server has confirmed, by the SHA-256 of the log in its
+// receipt, that it stored exactly this log, or when the participant declines.
+// It stays while a transfer runs, and a failed upload keeps it open, says so,
+// and offers to try again, since the log file on this computer is then the
+// only copy of the participant's data.
 class LogDataSubmissionForm : public QDialog
 {
     Q_OBJECT
@@ -28,7 +30,7 @@ class LogDataSubmissionForm : public QDialog
 public:
     enum class Outcome {
         NotSent,  // nothing has arrived yet, or the window was closed without a choice
-        Uploaded, // the server took the log (a 2xx answer)
+        Uploaded, // the study server confirmed it stored exactly this log
         Declined, // the participant chose not to take part
     };
 
@@ -43,23 +45,30 @@ public:
     // failed, in milliseconds.
     void setTransferTimeout(int milliseconds);
 
-    // Still changes after the window was closed by its title bar while a
-    // transfer was running.
     Outcome outcome() const;
+    bool isSending() const;
+
+    // Whether an answer is the study server's receipt for exactly these bytes:
+    // a line "sha256: " and their SHA-256 in hexadecimal.
+    static bool isReceiptFor(const QByteArray &answer, const QByteArray &log);
 
 public slots:
     void dontSubmit();
     void submitData();
+    void reject() override;
 
 private:
     void transferFinished();
     void showFailure(const QString &reason);
+    // Replaces the explanation above the log.
+    void showText(const QString &html);
 
     std::unique_ptr<Ui::LogDataSubmissionForm> ui;
     MyLogger *log;
     QUrl server;
     int transferTimeout = defaultTransferTimeout;
     Outcome result = Outcome::NotSent;
+    QByteArray sentLog;
     QNetworkAccessManager network;
     QPointer<QNetworkReply> reply;
 };

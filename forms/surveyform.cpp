@@ -1,5 +1,6 @@
 #include "surveyform.h"
 
+#include "base/escapekeyguard.h"
 #include "base/mylogger.h"
 #include "ui_surveyform.h"
 
@@ -35,6 +36,7 @@ SurveyForm::SurveyForm(MyLogger *log, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::SurveyForm>())
 {
     ui->setupUi(this);
+    new EscapeKeyGuard(this);
     connect(ui->pushButton, &QPushButton::clicked, this, &SurveyForm::nextQuestion);
     questionNumber = 0;
     this->log = log;

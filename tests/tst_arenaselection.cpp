@@ -5,11 +5,13 @@
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
+#include "arena/selectionbox.h"
 #include "base/mylogger.h"
 #include "support/arenafixture.h"
 #include "support/logevents.h"
 #include "support/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
+#include "support/viewmouse.h"
 
 #include <QGraphicsView>
 #include <QRubberBand>
@@ -51,6 +53,8 @@ private slots:
     void cleanup();
 
     void viewDeliversClicksAtTheScenePointOfTheirPixel();
+    void boxCoversThePixelsQt4Gave_data();
+    void boxCoversThePixelsQt4Gave();
     void clickingRobotsAddsThemAndLogsEachNewSelection();
     void clickWhereNoRobotStands_data();
     void clickWhereNoRobotStands();
@@ -84,7 +88,7 @@ private:
     std::unique_ptr<StdoutCapture> quiet;
     ArenaFixture fixture;
     std::unique_ptr<QGraphicsView> view;
-    std::unique_ptr<ScriptedParticipant> participant;
+    std::unique_ptr<ViewMouse> mouse;
     qsizetype seen = 0;
 };
 
@@ -96,7 +100,7 @@ void TestArenaSelection::init()
 
 void TestArenaSelection::cleanup()
 {
-    participant.reset();
+    mouse.reset();
     fixture.deleteArena();
     view.reset();
     fixture.cleanup();
@@ -116,7 +120,7 @@ void TestArenaSelection::makeArena(int selectionMethod, int movementMethod, cons
     arena->showIn(view.get());
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-    participant = std::make_unique<ScriptedParticipant>(view.get());
+    mouse = std::make_unique<ViewMouse>(view.get());
     newEvents();
 }
 
@@ -171,33 +175,33 @@ void TestArenaSelection::viewDeliversClicksAtTheScenePointOfTheirPixel()
 {
     makeArena(1, 1);
     const QPointF aim(-146.0, 397.0);
-    const QPointF landing = participant->landingPoint(aim);
+    const QPointF landing = mouse->landingPoint(aim);
     QVERIFY(QLineF(aim, landing).length() < 0.5 / ArenaScene::ViewScale * 1.5);
-    participant->click(Qt::LeftButton, aim);
+    mouse->click(Qt::LeftButton, aim);
     const QStringList events = newEvents();
     QCOMPARE(events.first(), "Left Mouse Down at Position: " + at(landing));
     QCOMPARE(events.last(), "Left Mouse Release at Position: " + at(landing));
-    QCOMPARE(participant->landingPoint(QPointF(0, 0)), QPointF(0, 0));
+    QCOMPARE(mouse->landingPoint(QPointF(0, 0)), QPointF(0, 0));
 }
 
 void TestArenaSelection::clickingRobotsAddsThemAndLogsEachNewSelection()
 {
     makeArena(1, 1);
     StdoutCapture out(StdoutCapture::selectionDiagnostics());
-    const QPointF first = participant->landingPoint(robot("0")->pos());
-    const QPointF second = participant->landingPoint(robot("2")->pos());
+    const QPointF first = mouse->landingPoint(robot("0")->pos());
+    const QPointF second = mouse->landingPoint(robot("2")->pos());
 
-    participant->click(Qt::LeftButton, first);
+    mouse->click(Qt::LeftButton, first);
     QCOMPARE(newEvents(), (QStringList{"Left Mouse Down at Position: " + at(first),
                                        "New Robot Selection: {0 } Size: 1",
                                        "Left Mouse Release at Position: " + at(first)}));
-    participant->click(Qt::LeftButton, second);
+    mouse->click(Qt::LeftButton, second);
     QCOMPARE(selectedNames(), (Names{"0", "2"}));
     const QString both = "New Robot Selection: {0 2 } Size: 2";
     QCOMPARE(newEvents(), (QStringList{"Left Mouse Down at Position: " + at(second), both,
                                        "Left Mouse Release at Position: " + at(second)}));
     // Clicking a selected robot again keeps the selection and writes no line.
-    participant->click(Qt::LeftButton, first);
+    mouse->click(Qt::LeftButton, first);
     QCOMPARE(newEvents(), (QStringList{"Left Mouse Down at Position: " + at(first),
                                        "Left Mouse Release at Position: " + at(first)}));
     QCOMPARE(selectedNames(), (Names{"0", "2"}));
@@ -254,12 +258,12 @@ void TestArenaSelection::clickWhereNoRobotStands()
     fixture.arena()->addTargetGroupAt(1, -1000, -1000);
     fixture.arena()->addTargetGroupAt(1, robotStarts[3].x(), robotStarts[3].y());
     if (selectFirst)
-        participant->click(Qt::LeftButton, robot("1")->pos());
+        mouse->click(Qt::LeftButton, robot("1")->pos());
     newEvents();
 
     StdoutCapture out(StdoutCapture::selectionDiagnostics());
-    const QPointF landing = participant->landingPoint(point);
-    participant->click(Qt::LeftButton, point);
+    const QPointF landing = mouse->landingPoint(point);
+    mouse->click(Qt::LeftButton, point);
     QStringList expected{"Left Mouse Down at Position: " + at(landing)};
     if (emptySelectionLine)
         expected << "New Robot Selection: {} Size: 0";
@@ -271,7 +275,7 @@ void TestArenaSelection::clickWhereNoRobotStands()
     QCOMPARE(out.lines(), diagnostics);
 
     // The same click again changes nothing and writes no selection line.
-    participant->click(Qt::LeftButton, point);
+    mouse->click(Qt::LeftButton, point);
     QCOMPARE(newEvents(), (QStringList{"Left Mouse Down at Position: " + at(landing),
                                        "Left Mouse Release at Position: " + at(landing)}));
 }
@@ -281,8 +285,8 @@ void TestArenaSelection::clickWhereNoRobotStands()
 void TestArenaSelection::coordinatesAreWrittenWithSixSignificantDigits()
 {
     makeArena(-1, -1);
-    participant->clickPixel(Qt::LeftButton, QPoint(272, 335));
-    participant->clickPixel(Qt::RightButton, QPoint(289, 0));
+    mouse->clickPixel(Qt::LeftButton, QPoint(272, 335));
+    mouse->clickPixel(Qt::RightButton, QPoint(289, 0));
     QCOMPARE(newEvents(), (QStringList{"Left Mouse Down at Position: (-146.932, 397.58)",
                                        "Left Mouse Release at Position: (-146.932, 397.58)",
                                        "Right Mouse Down at Position: (0, -2497.84)"}));
@@ -294,8 +298,8 @@ void TestArenaSelection::dragSelectsExactlyTheTouchedRobotsAndLogsEachChange()
     // From above and left of robot "0" to below robot "1", by way of points
     // where the box touches nothing, then "0", then "0" and "1", then "0" again.
     const QPointF start(-260, 300);
-    const QPointF landing = participant->landingPoint(start);
-    participant->press(Qt::LeftButton, start);
+    const QPointF landing = mouse->landingPoint(start);
+    mouse->press(Qt::LeftButton, start);
     QCOMPARE(bands().size(), 1);
     QCOMPARE(fixture.arena()->selectionBox(), bands().first());
     QVERIFY(fixture.arena()->selectionBox()->isVisible());
@@ -305,16 +309,16 @@ void TestArenaSelection::dragSelectsExactlyTheTouchedRobotsAndLogsEachChange()
     QStringList lines{"Left Mouse Down at Position: " + at(landing)};
     Names before;
     for (int i = 0; i < moves.size(); ++i) {
-        participant->moveTo(moves[i]);
+        mouse->moveTo(moves[i]);
         QCOMPARE(selectedNames(), touched[i]);
         if (touched[i] != before)
             lines << selectionLine();
         before = touched[i];
-        QVERIFY(spans(fixture.arena()->selectionBox()->geometry(), participant->pixelOf(start),
-                      participant->pixelOf(moves[i])));
+        QVERIFY(spans(fixture.arena()->selectionBox()->geometry(), mouse->pixelOf(start),
+                      mouse->pixelOf(moves[i])));
     }
-    participant->release(Qt::LeftButton, moves.last());
-    lines << "Left Mouse Release at Position: " + at(participant->landingPoint(moves.last()));
+    mouse->release(Qt::LeftButton, moves.last());
+    lines << "Left Mouse Release at Position: " + at(mouse->landingPoint(moves.last()));
     QCOMPARE(newEvents(), lines);
     QCOMPARE(lines.filter("New Robot Selection").size(), 3);
     QCOMPARE(selectedNames(), (Names{"0"}));
@@ -325,8 +329,8 @@ void TestArenaSelection::dragSelectsExactlyTheTouchedRobotsAndLogsEachChange()
 void TestArenaSelection::plainClickInBoxModeSelectsOneRobotWithoutALine()
 {
     makeArena(2, 2);
-    const QPointF one = participant->landingPoint(robot("1")->pos());
-    participant->click(Qt::LeftButton, one);
+    const QPointF one = mouse->landingPoint(robot("1")->pos());
+    mouse->click(Qt::LeftButton, one);
     QCOMPARE(newEvents(), (QStringList{"Left Mouse Down at Position: " + at(one),
                                        "Left Mouse Release at Position: " + at(one)}));
     QCOMPARE(selectedNames(), (Names{"1"}));
@@ -334,17 +338,17 @@ void TestArenaSelection::plainClickInBoxModeSelectsOneRobotWithoutALine()
 
     // The next press deselects it; the written selection is still the empty
     // one, so again no line.
-    const QPointF floor = participant->landingPoint(QPointF(-1500, -1500));
-    participant->press(Qt::LeftButton, floor);
+    const QPointF floor = mouse->landingPoint(QPointF(-1500, -1500));
+    mouse->press(Qt::LeftButton, floor);
     QCOMPARE(selectedNames(), Names{});
     QCOMPARE(newEvents(), QStringList{"Left Mouse Down at Position: " + at(floor)});
-    participant->release(Qt::LeftButton, floor);
+    mouse->release(Qt::LeftButton, floor);
     QCOMPARE(selectedNames(), Names{});
     QCOMPARE(newEvents(), QStringList{"Left Mouse Release at Position: " + at(floor)});
 
     // A plain click on a robot while another is selected selects it alone.
-    participant->click(Qt::LeftButton, robot("2")->pos());
-    participant->click(Qt::LeftButton, robot("3")->pos());
+    mouse->click(Qt::LeftButton, robot("2")->pos());
+    mouse->click(Qt::LeftButton, robot("3")->pos());
     QCOMPARE(selectedNames(), (Names{"3"}));
 }
 
@@ -394,7 +398,7 @@ void TestArenaSelection::rightClickCommandsTheSelection()
 
     makeArena(1, movementMethod);
     for (const QString &name : selection)
-        participant->click(Qt::LeftButton, robot(name)->pos());
+        mouse->click(Qt::LeftButton, robot(name)->pos());
     Names sorted = selection;
     sorted.sort();
     QCOMPARE(selectedNames(), sorted);
@@ -405,7 +409,7 @@ void TestArenaSelection::rightClickCommandsTheSelection()
         if (selection.contains(r->name()))
             order << r;
 
-    participant->click(Qt::RightButton, QPointF(0, 0));
+    mouse->click(Qt::RightButton, QPointF(0, 0));
     QStringList expected{"Right Mouse Down at Position: (0, 0)"};
     if (selection.size() == 1) {
         expected << "Robot " + selection.first() + " ordered to move to (0, 0)";
@@ -437,13 +441,13 @@ void TestArenaSelection::singleCommandLeavesTheGroupLinks()
 {
     makeArena(1, 1);
     for (const char *name : {"0", "1", "2"})
-        participant->click(Qt::LeftButton, robot(name)->pos());
-    participant->click(Qt::RightButton, QPointF(0, -1000));
+        mouse->click(Qt::LeftButton, robot(name)->pos());
+    mouse->click(Qt::RightButton, QPointF(0, -1000));
     const QList<ArenaRobot *> mates = robot("0")->group();
     QCOMPARE(mates.size(), 2);
 
-    QVERIFY(participant->selectOnly({robot("0")}));
-    participant->click(Qt::RightButton, QPointF(-1000, -1000));
+    QVERIFY(ScriptedParticipant(view.get()).selectOnly({robot("0")}));
+    mouse->click(Qt::RightButton, QPointF(-1000, -1000));
     QCOMPARE(robot("0")->group(), mates);
 }
 
@@ -453,12 +457,12 @@ void TestArenaSelection::rightPressDuringADragCommandsTheBoxedRobotsAndTheBoxGoe
 {
     makeArena(2, 2);
     const QPointF start(-260, 300);
-    participant->press(Qt::LeftButton, start);
-    participant->moveTo(QPointF(-40, 460));
+    mouse->press(Qt::LeftButton, start);
+    mouse->moveTo(QPointF(-40, 460));
     QCOMPARE(selectedNames(), (Names{"0", "1"}));
     newEvents();
 
-    participant->press(Qt::RightButton, QPointF(0, 0));
+    mouse->press(Qt::RightButton, QPointF(0, 0));
     const QStringList command = newEvents();
     QCOMPARE(command.size(), 2);
     QCOMPARE(command[0], QStringLiteral("Right Mouse Down at Position: (0, 0)"));
@@ -466,44 +470,44 @@ void TestArenaSelection::rightPressDuringADragCommandsTheBoxedRobotsAndTheBoxGoe
     QVERIFY(robot("0")->isMoving() && robot("1")->isMoving());
     QCOMPARE(bands().size(), 1);
 
-    participant->moveTo(QPointF(110, 460));
+    mouse->moveTo(QPointF(110, 460));
     QCOMPARE(selectedNames(), (Names{"0", "1", "2"}));
-    QVERIFY(spans(fixture.arena()->selectionBox()->geometry(), participant->pixelOf(start),
-                  participant->pixelOf(QPointF(110, 460))));
+    QVERIFY(spans(fixture.arena()->selectionBox()->geometry(), mouse->pixelOf(start),
+                  mouse->pixelOf(QPointF(110, 460))));
 
     // Releasing the right button ends the box; the left release then only
     // writes its line.
-    participant->release(Qt::RightButton, QPointF(110, 460));
+    mouse->release(Qt::RightButton, QPointF(110, 460));
     QVERIFY(bands().isEmpty());
-    participant->moveTo(QPointF(400, 460));
+    mouse->moveTo(QPointF(400, 460));
     QCOMPARE(selectedNames(), (Names{"0", "1", "2"}));
-    participant->release(Qt::LeftButton, QPointF(400, 460));
+    mouse->release(Qt::LeftButton, QPointF(400, 460));
     QCOMPARE(newEvents(),
              (QStringList{selectionLine(), "Left Mouse Release at Position: " +
-                                               at(participant->landingPoint(QPointF(400, 460)))}));
+                                               at(mouse->landingPoint(QPointF(400, 460)))}));
     QCOMPARE(selectedNames(), (Names{"0", "1", "2"}));
 }
 
 void TestArenaSelection::secondPressDuringADragReplacesTheBox()
 {
     makeArena(2, 1);
-    participant->press(Qt::LeftButton, QPointF(-260, 300));
-    participant->moveTo(QPointF(-40, 460));
+    mouse->press(Qt::LeftButton, QPointF(-260, 300));
+    mouse->moveTo(QPointF(-40, 460));
     QPointer<QRubberBand> first = fixture.arena()->selectionBox();
     QVERIFY(first);
 
     const QPointF second(500, 300);
-    participant->press(Qt::MiddleButton, second);
+    mouse->press(Qt::MiddleButton, second);
     QVERIFY(first.isNull());
     QCOMPARE(bands().size(), 1);
     QCOMPARE(selectedNames(), Names{});
-    participant->moveTo(QPointF(260, 460));
+    mouse->moveTo(QPointF(260, 460));
     QCOMPARE(selectedNames(), (Names{"3"}));
-    QVERIFY(spans(fixture.arena()->selectionBox()->geometry(), participant->pixelOf(second),
-                  participant->pixelOf(QPointF(260, 460))));
+    QVERIFY(spans(fixture.arena()->selectionBox()->geometry(), mouse->pixelOf(second),
+                  mouse->pixelOf(QPointF(260, 460))));
 
-    participant->release(Qt::MiddleButton, QPointF(260, 460));
-    participant->release(Qt::LeftButton, QPointF(260, 460));
+    mouse->release(Qt::MiddleButton, QPointF(260, 460));
+    mouse->release(Qt::LeftButton, QPointF(260, 460));
     QVERIFY(bands().isEmpty());
     QCOMPARE(selectedNames(), (Names{"3"}));
 }
@@ -516,14 +520,14 @@ void TestArenaSelection::boxFollowsAScrolledView()
     view->resize(300, 300);
     view->centerOn(0, 400);
     const QPointF start(-260, 300);
-    participant->press(Qt::LeftButton, start);
-    participant->moveTo(QPointF(-200, 350));
+    mouse->press(Qt::LeftButton, start);
+    mouse->moveTo(QPointF(-200, 350));
     view->centerOn(200, 400);
-    participant->moveTo(QPointF(110, 460));
+    mouse->moveTo(QPointF(110, 460));
     QCOMPARE(selectedNames(), (Names{"0", "1", "2"}));
     QVERIFY(spans(fixture.arena()->selectionBox()->geometry(), view->mapFromScene(start),
-                  participant->pixelOf(QPointF(110, 460))));
-    participant->release(Qt::LeftButton, QPointF(110, 460));
+                  mouse->pixelOf(QPointF(110, 460))));
+    mouse->release(Qt::LeftButton, QPointF(110, 460));
 }
 
 void TestArenaSelection::middleButtonSelectsLikeTheLeft_data()
@@ -537,19 +541,19 @@ void TestArenaSelection::middleButtonSelectsLikeTheLeft()
 {
     QFETCH(int, selectionMethod);
     makeArena(selectionMethod, 1);
-    const QPointF zero = participant->landingPoint(robot("0")->pos());
-    participant->press(Qt::MiddleButton, zero);
+    const QPointF zero = mouse->landingPoint(robot("0")->pos());
+    mouse->press(Qt::MiddleButton, zero);
     QStringList expected{"Left Mouse Down at Position: " + at(zero)};
     if (selectionMethod == 1) {
         expected << "New Robot Selection: {0 } Size: 1";
         QCOMPARE(selectedNames(), (Names{"0"}));
     } else {
         QCOMPARE(bands().size(), 1);
-        participant->moveTo(QPointF(0, 460));
+        mouse->moveTo(QPointF(0, 460));
         QCOMPARE(selectedNames(), (Names{"0", "1"}));
         expected << selectionLine();
     }
-    participant->release(Qt::MiddleButton, QPointF(0, 460));
+    mouse->release(Qt::MiddleButton, QPointF(0, 460));
     QCOMPARE(newEvents(), expected);
     QVERIFY(bands().isEmpty());
 }
@@ -567,8 +571,8 @@ void TestArenaSelection::doubleClickWritesTwoPressesAndTwoReleases()
     QFETCH(int, selectionMethod);
     QFETCH(bool, selectionLine);
     makeArena(selectionMethod, 1);
-    const QPointF zero = participant->landingPoint(robot("0")->pos());
-    participant->doubleClick(Qt::LeftButton, zero);
+    const QPointF zero = mouse->landingPoint(robot("0")->pos());
+    mouse->doubleClick(Qt::LeftButton, zero);
     const QString down = "Left Mouse Down at Position: " + at(zero);
     const QString up = "Left Mouse Release at Position: " + at(zero);
     QStringList expected{down};
@@ -586,9 +590,9 @@ void TestArenaSelection::otherMethodsOnlyLogTheClicks()
 {
     makeArena(-1, -1);
     StdoutCapture out(StdoutCapture::selectionDiagnostics());
-    const QPointF zero = participant->landingPoint(robot("0")->pos());
-    participant->drag(zero, robot("2")->pos());
-    participant->click(Qt::RightButton, QPointF(0, 0));
+    const QPointF zero = mouse->landingPoint(robot("0")->pos());
+    mouse->drag(zero, robot("2")->pos());
+    mouse->click(Qt::RightButton, QPointF(0, 0));
     const QStringList events = newEvents();
     QCOMPARE(events.size(), 3);
     QCOMPARE(events[0], "Left Mouse Down at Position: " + at(zero));
@@ -603,11 +607,41 @@ void TestArenaSelection::otherMethodsOnlyLogTheClicks()
 void TestArenaSelection::openBoxGoesWithTheArena()
 {
     makeArena(2, 1);
-    participant->press(Qt::LeftButton, QPointF(-260, 300));
+    mouse->press(Qt::LeftButton, QPointF(-260, 300));
     QCOMPARE(bands().size(), 1);
-    participant.reset();
+    mouse.reset();
     fixture.deleteArena();
     QVERIFY(bands().isEmpty());
+}
+
+void TestArenaSelection::boxCoversThePixelsQt4Gave_data()
+{
+    QTest::addColumn<QPoint>("drag"); // from the press, in pixels
+    QTest::addColumn<QRect>("box");   // from pixel (100, 100)
+    // Dragged up or left, the box reaches one pixel further on each side
+    // than Qt 6's normalized() would give (80 to 99 for a drag left by 20).
+    QTest::newRow("right and down") << QPoint(20, 30) << QRect(QPoint(100, 100), QPoint(119, 129));
+    QTest::newRow("left and down") << QPoint(-20, 30) << QRect(QPoint(79, 100), QPoint(100, 129));
+    QTest::newRow("right and up") << QPoint(20, -30) << QRect(QPoint(100, 69), QPoint(119, 100));
+    QTest::newRow("left and up") << QPoint(-20, -30) << QRect(QPoint(79, 69), QPoint(100, 100));
+    QTest::newRow("straight down") << QPoint(0, 30) << QRect(QPoint(100, 100), QPoint(99, 129));
+    QTest::newRow("straight left") << QPoint(-20, 0) << QRect(QPoint(79, 100), QPoint(100, 99));
+}
+
+// The box as drawn on the view and as it selects, through the real view.
+void TestArenaSelection::boxCoversThePixelsQt4Gave()
+{
+    QFETCH(QPoint, drag);
+    QFETCH(QRect, box);
+    const QPoint origin(100, 100);
+    QCOMPARE(SelectionBox::fromDrag(origin, origin + drag), box);
+
+    makeArena(2, 1);
+    mouse->pressPixel(Qt::LeftButton, origin);
+    mouse->movePixel(origin + drag);
+    QVERIFY(fixture.arena()->selectionBox());
+    QCOMPARE(fixture.arena()->selectionBox()->geometry(), box);
+    mouse->releasePixel(Qt::LeftButton, origin + drag);
 }
 
 QTEST_MAIN(TestArenaSelection)

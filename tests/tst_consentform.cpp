@@ -20,6 +20,8 @@ private slots:
     void consentTextHasNineParagraphsFirstBold();
     void buttonsDecideTheFlagBeforeClosing_data();
     void buttonsDecideTheFlagBeforeClosing();
+    void keysDoNotConsent_data();
+    void keysDoNotConsent();
 };
 
 void TestConsentForm::windowIsTheApplicationModalVeltranoDialog()
@@ -29,7 +31,7 @@ void TestConsentForm::windowIsTheApplicationModalVeltranoDialog()
     QCOMPARE(form.windowTitle(), QStringLiteral("Veltrano"));
     QCOMPARE(form.windowModality(), Qt::ApplicationModal);
     QCOMPARE(form.size(), QSize(582, 478));
-    QCOMPARE(form.consentGiven, false);
+    QCOMPARE(form.consentGiven(), false);
     auto *box = form.findChild<QWidget *>(QStringLiteral("widget"));
     QVERIFY(box);
     QCOMPARE(box->geometry(), QRect(10, 10, 561, 461));
@@ -132,14 +134,46 @@ void TestConsentForm::buttonsDecideTheFlagBeforeClosing()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     bool flagWhenClosed = !consent;
-    connect(&form, &QDialog::finished, this, [&] { flagWhenClosed = form.consentGiven; });
+    connect(&form, &QDialog::finished, this, [&] { flagWhenClosed = form.consentGiven(); });
     if (button.isEmpty())
         form.close();
     else
         QTest::mouseClick(form.findChild<QPushButton *>(button), Qt::LeftButton);
     QVERIFY(!form.isVisible());
     QCOMPARE(flagWhenClosed, consent);
-    QCOMPARE(form.consentGiven, consent);
+    QCOMPARE(form.consentGiven(), consent);
+}
+
+void TestConsentForm::keysDoNotConsent_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    for (const char *focus : {"YesIncludeButton", "NoQuitButton", "textBrowser"}) {
+        QTest::addRow("Return on %s", focus) << focus << int(Qt::Key_Return) << false;
+        QTest::addRow("Enter on %s", focus) << focus << int(Qt::Key_Enter) << false;
+        QTest::addRow("Escape on %s", focus) << focus << int(Qt::Key_Escape) << true;
+    }
+}
+
+// Return and Enter leave the form open without consent, wherever the focus
+// is; Escape refuses, as closing the window does.
+void TestConsentForm::keysDoNotConsent()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    ConsentForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWidget *focused = form.findChild<QWidget *>(focus);
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus());
+    QTest::keyClick(focused, Qt::Key(key));
+    QCOMPARE(form.isVisible(), !closes);
+    QCOMPARE(form.consentGiven(), false);
+    if (closes)
+        QCOMPARE(form.result(), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(TestConsentForm)

@@ -13,6 +13,7 @@
 #include "support/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
 #include "support/studyserver.h"
+#include "support/viewmouse.h"
 #include "tutorial/tutorialdialog.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@
 
 namespace {
 
-using Clock = ScriptedParticipant::Clock;
+using Clock = ViewMouse::Clock;
 using Event = StudyLogReader::Event;
 
 class RecordingLauncher : public UninstallerLauncher
@@ -155,31 +156,50 @@ QPoint indicatorOf(QRadioButton *button)
         .center();
 }
 
-QString runName(const QString &map, int selectionMethod, int movementMethod)
+// One row of the test: a run's time of day, the map and methods it draws,
+// and how it runs.
+struct Row
+{
+    QTime timeOfDay;
+    QString map;
+    int selectionMethod = 0;
+    int movementMethod = 0;
+    bool realTimers = false;
+    bool pictures = false; // of every window, for review
+};
+
+QString runName(const Row &row)
 {
     return QStringLiteral("%1-selection%2-movement%3")
-        .arg(map.section('.', 0, 0))
-        .arg(selectionMethod)
-        .arg(movementMethod);
+        .arg(row.map.section('.', 0, 0))
+        .arg(row.selectionMethod)
+        .arg(row.movementMethod);
 }
 
-QString picturesFor(const QString &map, int selectionMethod, int movementMethod, bool realTimers)
+QString picturesFor(const Row &row)
 {
-    return QStringLiteral("%1/%2%3").arg(QStringLiteral(VELTRANO_RENDER_DIR),
-                                         runName(map, selectionMethod, movementMethod),
-                                         realTimers ? QStringLiteral("-real") : QString());
+    return QStringLiteral("%1/%2%3").arg(QStringLiteral(VELTRANO_RENDER_DIR), runName(row),
+                                         row.realTimers ? QStringLiteral("-real") : QString());
+}
+
+// Answers that differ from row to row and question to question.
+QList<int> answersFor(const Row &row)
+{
+    QList<int> answers;
+    const int hour = row.timeOfDay.hour();
+    for (int question = 1; question <= 5; ++question)
+        answers << (hour * 3 + question * 2) % 7 + 1;
+    return answers;
 }
 
 // A stepped run's log, times included, is the same on every run of the same
 // input. The recorded logs guard that changes to how the program is built
 // inside leave what it writes alone; VELTRANO_RECORD_LOGS=1 records them anew
 // after a change that is meant to alter the log.
-void compareWithRecording(const QString &map, int selectionMethod, int movementMethod,
-                          const QString &log)
+void compareWithRecording(const Row &row, const QString &log)
 {
-    QFile file(QStringLiteral("%1/%2.log")
-                   .arg(QStringLiteral(VELTRANO_RECORDED_DIR),
-                        runName(map, selectionMethod, movementMethod)));
+    QFile file(
+        QStringLiteral("%1/%2.log").arg(QStringLiteral(VELTRANO_RECORDED_DIR), runName(row)));
     if (qEnvironmentVariableIntValue("VELTRANO_RECORD_LOGS")) {
         QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.fileName()));
         file.write(log.toUtf8());
@@ -201,14 +221,12 @@ void compareWithRecording(const QString &map, int selectionMethod, int movementM
 // A run on real timers writes another log every time; one of them is kept
 // as the report's example of such a run (VELTRANO_RECORD_LOGS=1 keeps a new
 // one).
-void keepRealTimerRun(const QString &map, int selectionMethod, int movementMethod,
-                      const QString &log)
+void keepRealTimerRun(const Row &row, const QString &log)
 {
     if (!qEnvironmentVariableIntValue("VELTRANO_RECORD_LOGS"))
         return;
     QFile file(QStringLiteral("%1/%2-real.log")
-                   .arg(QStringLiteral(VELTRANO_REAL_TIMER_DIR),
-                        runName(map, selectionMethod, movementMethod)));
+                   .arg(QStringLiteral(VELTRANO_REAL_TIMER_DIR), runName(row)));
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.fileName()));
     file.write(log.toUtf8());
     qInfo("recorded %s", qPrintable(file.fileName()));
@@ -279,16 +297,16 @@ private:
     ScriptedParticipant playIn(QGraphicsView *view)
     {
         ScriptedParticipant participant(view, clock);
-        participant.setSteppedTime(&steppedTime);
+        participant.mouse().setSteppedTime(&steppedTime);
         return participant;
     }
 
     // Waits as the participant would for something the arena does on its
     // next ticks.
-    static bool waitFor(ScriptedParticipant &participant, const std::function<bool()> &done)
+    static bool waitFor(ViewMouse &mouse, const std::function<bool()> &done)
     {
         for (int waited = 0; waited < 3000 && !done(); waited += ArenaScene::TickInterval)
-            participant.wait(ArenaScene::TickInterval);
+            mouse.wait(ArenaScene::TickInterval);
         return done();
     }
 
@@ -333,7 +351,7 @@ private:
             return fail(dialog, name + QStringLiteral(": the button is enabled before the tasks"));
         if (!participant.achieveAll())
             return fail(dialog, name + QStringLiteral(": ") + participant.failure());
-        if (!waitFor(participant, [button] { return button->isEnabled(); }))
+        if (!waitFor(participant.mouse(), [button] { return button->isEnabled(); }))
             return fail(dialog, name + QStringLiteral(": the tasks are done, the button is not"));
         picture(dialog, name + QStringLiteral("-done"));
         return true;
@@ -349,8 +367,8 @@ private:
         {
             ScriptedParticipant participant = playIn(pageView(dialog, "oneAgentView"));
             ArenaRobot *agent = participant.arena()->robots().first();
-            const QPointF there = participant.landingPoint(QPointF(700, -500));
-            if (!participant.send(agent, there) || !participant.waitUntilStopped())
+            const QPointF there = participant.mouse().landingPoint(QPointF(700, -500));
+            if (!participant.send(agent, there) || !participant.mouse().waitUntilStopped())
                 return void(
                     fail(dialog, QStringLiteral("moving agents: ") + participant.failure()));
             if (agent->pos() != there)
@@ -369,8 +387,8 @@ private:
             if (!participant.selectOnly(agents))
                 return void(
                     fail(dialog, QStringLiteral("multiple agents: ") + participant.failure()));
-            participant.command(participant.landingPoint(QPointF(-600, 700)));
-            if (!participant.waitUntilStopped() || !participant.deselect())
+            participant.command(participant.mouse().landingPoint(QPointF(-600, 700)));
+            if (!participant.mouse().waitUntilStopped() || !participant.deselect())
                 return void(
                     fail(dialog, QStringLiteral("multiple agents: ") + participant.failure()));
             picture(dialog, QStringLiteral("tutorial-4-moving-multiple-agents"));
@@ -414,7 +432,7 @@ private:
         picture(tester, QStringLiteral("test-last-group"));
         if (!participant.achieveAll())
             return void(fail(tester, QStringLiteral("test: ") + participant.failure()));
-        if (!waitFor(participant, [tester] { return tester->isHidden(); }))
+        if (!waitFor(participant.mouse(), [tester] { return tester->isHidden(); }))
             return void(fail(tester, QStringLiteral("test: all done, the window stays")));
         lap("test");
     }
@@ -475,6 +493,129 @@ private:
     QElapsedTimer watch;
 };
 
+QStringList textsOf(const QList<Event> &events)
+{
+    QStringList texts;
+    for (const Event &event : events)
+        texts << event.text;
+    return texts;
+}
+
+// The log as the participant saw it: clean, started at the run's time of
+// day, and in order of time. A stepped run's log is the recorded one.
+void readShownLog(const Row &row, const QString &log, qint64 runTime, QList<Event> *events)
+{
+    const StudyLogReader reader = StudyLogReader::read(log);
+    for (const StudyLogReader::Problem &problem : reader.problems())
+        qWarning("line %d: %s (%s)", problem.line, qPrintable(problem.text),
+                 qPrintable(problem.reason));
+    QVERIFY(reader.isClean());
+    QCOMPARE(reader.startTime(), row.timeOfDay);
+    *events = reader.events();
+    const QList<Event> &read = *events;
+    // Times count from the log's start, within the run.
+    if (row.realTimers) {
+        QVERIFY(read.last().milliseconds <= runTime);
+        keepRealTimerRun(row, log);
+    } else {
+        compareWithRecording(row, log);
+    }
+    for (qsizetype i = 1; i < read.size(); ++i)
+        QVERIFY2(read[i].milliseconds >= read[i - 1].milliseconds,
+                 qPrintable(QStringLiteral("line %1 goes back in time").arg(read[i].line)));
+}
+
+const char TesterClosing[] = "Arena complete, Group Method Tester window closing.";
+
+// A run's log after its conditions: the tutorial and the test, each without
+// the line that concludes it, and all that follows the test.
+struct RunParts
+{
+    QList<Event> tutorial;
+    QList<Event> test;
+    QList<Event> survey;
+};
+
+// The run in its order: conditions, tutorial, test, survey, each part
+// concluded once.
+void checkRunOrder(const QList<Event> &events, const Row &row, RunParts *parts)
+{
+    const QStringList texts = textsOf(events);
+    QCOMPARE(texts.mid(0, 3),
+             (QStringList{"Chose map type " + row.map,
+                          QString("Chose movement method %1").arg(row.movementMethod),
+                          QString("Chose selection method %1").arg(row.selectionMethod)}));
+    const qsizetype tutorialEnd = texts.indexOf(QStringLiteral("Tutorial is concluded."));
+    const qsizetype testEnd = texts.indexOf(QStringLiteral("Test is concluded."));
+    QVERIFY(tutorialEnd > 3 && testEnd > tutorialEnd);
+    QCOMPARE(texts.count(QStringLiteral("Tutorial is concluded.")), 1);
+    QCOMPARE(texts.count(QStringLiteral("Test is concluded.")), 1);
+    QCOMPARE(texts.count(QLatin1String(TesterClosing)), 1);
+    parts->tutorial = events.mid(3, tutorialEnd - 3);
+    parts->test = events.mid(tutorialEnd + 1, testEnd - tutorialEnd - 1);
+    parts->survey = events.mid(testEnd + 1);
+}
+
+void checkTutorialOutline(const QList<Event> &events)
+{
+    QString problem;
+    const QList<ArenaOutline> tutorial = outlineArenas(events, 4, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Intro pictures, moving, simple tasks, multiple agents, four task
+    // pictures, complex tasks, practice.
+    QCOMPARE(describe(tutorial),
+             (QStringList{
+                 "robots 1",
+                 "robots 4",
+                 "robots 0",
+                 "robots 1, commanded",
+                 "robots 1, groups left 2 1 0, achieved 3, commanded",
+                 "robots 4, commanded",
+                 "robots 0",
+                 "robots 0",
+                 "robots 0",
+                 "robots 0",
+                 "robots 4, groups left 3 2 1 0, achieved 4, commanded",
+                 "robots 4, groups left 99999 99998 99997 99996 99995, achieved 1, commanded",
+             }));
+    QVERIFY(tutorial[5].groupCommanded);
+}
+
+// The test: its arena set up before the window shows, then ten groups,
+// three at a time, and the window closing on the last.
+void checkTestOutline(const QList<Event> &events)
+{
+    const QStringList texts = textsOf(events);
+    QVERIFY(texts.size() > 9);
+    QCOMPARE(texts.mid(0, 5),
+             (QStringList{"ArenaScene Started", "Created Robot Name 0", "Created Robot Name 1",
+                          "Created Robot Name 2", "Created Robot Name 3"}));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(texts[5 + i].endsWith(QString(" %1 events left").arg(9 - i)),
+                 qPrintable(texts[5 + i]));
+    QCOMPARE(texts[8], QStringLiteral("ArenaScene Setup, execing sim.."));
+    QCOMPARE(texts.last(), QLatin1String(TesterClosing));
+    QList<Event> arena = events.first(events.size() - 1);
+    arena.removeAt(8);
+    QString problem;
+    const QList<ArenaOutline> test = outlineArenas(arena, 3, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(describe(test),
+             QStringList{"robots 4, groups left 9 8 7 6 5 4 3 2 1 0, achieved 10, commanded"});
+    QCOMPARE(arena.last().kind, StudyLogReader::TargetGroupAchieved);
+}
+
+// The survey's six answers as clicked, and nothing after the survey.
+void checkSurveyLines(const QList<Event> &events, const QList<int> &answers)
+{
+    QStringList survey{"Survey: Question 0 answer: 0"};
+    for (int question = 1; question <= 5; ++question)
+        survey
+            << QString("Survey: Question %1 answer: %2").arg(question).arg(answers[question - 1]);
+    survey << "Survey is concluded.";
+    QCOMPARE(textsOf(events), survey);
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject
@@ -489,6 +630,9 @@ private slots:
     void participantGoesThroughTheWholeStudy();
 
 private:
+    void runStudy(const Row &row, Participant &participant);
+    void checkStoredLog(const Participant &participant, qsizetype storedBefore);
+
     QTemporaryDir tempDir;
     StudyServer server;
     // Keeps the selection's diagnostic lines out of the test's output.
@@ -523,15 +667,7 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy_data()
     QTest::addColumn<bool>("pictures"); // of every window, for review
 
     // Times of day whose seeds draw each map and pair of methods.
-    const struct
-    {
-        QTime timeOfDay;
-        const char *map;
-        int selection;
-        int movement;
-        bool realTimers;
-        bool pictures;
-    } rows[] = {
+    const Row rows[] = {
         {QTime(8, 12, 31, 415), "simple.png", 1, 1, true, true},
         {QTime(8, 12, 31, 415), "simple.png", 1, 1, false, false},
         {QTime(9, 26, 56, 472), "simple.png", 1, 2, false, false},
@@ -546,10 +682,10 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy_data()
         {QTime(18, 44, 59, 235), "rooms.png", 2, 1, false, false},
         {QTime(19, 8, 22, 601), "rooms.png", 2, 2, false, true},
     };
-    for (const auto &row : rows)
-        QTest::addRow("%s, selection %d, movement %d%s", row.map, row.selection, row.movement,
-                      row.realTimers ? ", real timers" : "")
-            << row.timeOfDay << QString::fromLatin1(row.map) << row.selection << row.movement
+    for (const Row &row : rows)
+        QTest::addRow("%s, selection %d, movement %d%s", qPrintable(row.map), row.selectionMethod,
+                      row.movementMethod, row.realTimers ? ", real timers" : "")
+            << row.timeOfDay << row.map << row.selectionMethod << row.movementMethod
             << row.realTimers << row.pictures;
 }
 
@@ -561,6 +697,7 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy()
     QFETCH(int, movementMethod);
     QFETCH(bool, realTimers);
     QFETCH(bool, pictures);
+    const Row row{timeOfDay, map, selectionMethod, movementMethod, realTimers, pictures};
 
     // The row's time of day draws the row's conditions.
     StudyRandom::seed(quint32(QTime(0, 0).msecsTo(timeOfDay)));
@@ -569,25 +706,44 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy()
     QCOMPARE(int(drawn.selectionMethod), selectionMethod);
     QCOMPARE(int(drawn.movementMethod), movementMethod);
 
-    // Answers that differ from row to row and question to question.
-    QList<int> answers;
-    const int row = QTime(0, 0).secsTo(timeOfDay) / 3600;
-    for (int question = 1; question <= 5; ++question)
-        answers << (row * 3 + question * 2) % 7 + 1;
-
     bool ok = false;
     const qsizetype storedBefore = server.storedLogs(&ok).size();
     QVERIFY(ok);
-
-    Participant participant(realTimers ? Clock::Real : Clock::Stepped, answers,
-                            picturesFor(map, selectionMethod, movementMethod, realTimers),
+    const QList<int> answers = answersFor(row);
+    Participant participant(realTimers ? Clock::Real : Clock::Stepped, answers, picturesFor(row),
                             pictures);
+    QElapsedTimer runTime;
+    runTime.start();
+    runStudy(row, participant);
+    if (QTest::currentTestFailed())
+        return;
+    checkStoredLog(participant, storedBefore);
+    if (QTest::currentTestFailed())
+        return;
+
+    QList<Event> events;
+    readShownLog(row, participant.shownLog, runTime.elapsed(), &events);
+    if (QTest::currentTestFailed())
+        return;
+    RunParts parts;
+    checkRunOrder(events, row, &parts);
+    if (QTest::currentTestFailed())
+        return;
+    checkTutorialOutline(parts.tutorial);
+    checkTestOutline(parts.test);
+    checkSurveyLines(parts.survey, answers);
+}
+
+// The whole study with the participant answering every window, as far as
+// the participant got.
+void TestEndToEnd::runStudy(const Row &row, Participant &participant)
+{
     StudyRun run;
     RecordingLauncher launcher;
     run.setUninstallerLauncher(&launcher);
-    run.setClock([timeOfDay] { return timeOfDay; });
+    run.setClock([timeOfDay = row.timeOfDay] { return timeOfDay; });
     run.setUploadUrl(server.uploadUrl());
-    if (!realTimers)
+    if (!row.realTimers)
         run.setLogTimeSource([&participant] { return participant.steppedTime; });
     ModalAnswerer answerer;
     participant.expectAll(answerer, run);
@@ -604,8 +760,12 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy()
     QVERIFY2(participant.failure.isEmpty(), qPrintable(participant.failure));
     QCOMPARE(answerer.pending(), 0);
     QVERIFY(launcher.commands.isEmpty());
+}
 
-    // The server holds what the participant saw, byte for byte.
+// The server holds what the participant saw, byte for byte.
+void TestEndToEnd::checkStoredLog(const Participant &participant, qsizetype storedBefore)
+{
+    bool ok = false;
     const QList<StudyServer::StoredLog> stored = server.storedLogs(&ok);
     QVERIFY(ok);
     QCOMPARE(stored.size(), storedBefore + 1);
@@ -615,89 +775,6 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy()
     QVERIFY(!QFile::exists(participant.logFile));
     QVERIFY(
         QDir(tempDir.path()).entryList({QStringLiteral("veltrano-log-*")}, QDir::Files).isEmpty());
-
-    const StudyLogReader reader = StudyLogReader::read(participant.shownLog);
-    for (const StudyLogReader::Problem &problem : reader.problems())
-        qWarning("line %d: %s (%s)", problem.line, qPrintable(problem.text),
-                 qPrintable(problem.reason));
-    QVERIFY(reader.isClean());
-    QCOMPARE(reader.startTime(), timeOfDay);
-    const QList<Event> events = reader.events();
-    // Times count from the log's start, within the run.
-    if (realTimers) {
-        QVERIFY(events.last().milliseconds <= clock.elapsed());
-        keepRealTimerRun(map, selectionMethod, movementMethod, participant.shownLog);
-    } else
-        compareWithRecording(map, selectionMethod, movementMethod, participant.shownLog);
-    for (qsizetype i = 1; i < events.size(); ++i)
-        QVERIFY2(events[i].milliseconds >= events[i - 1].milliseconds,
-                 qPrintable(QStringLiteral("line %1 goes back in time").arg(events[i].line)));
-
-    // The run in its order: conditions, tutorial, test, survey.
-    QStringList texts;
-    for (const Event &event : events)
-        texts << event.text;
-    QCOMPARE(texts.mid(0, 3),
-             (QStringList{"Chose map type " + map,
-                          QString("Chose movement method %1").arg(movementMethod),
-                          QString("Chose selection method %1").arg(selectionMethod)}));
-    const qsizetype tutorialEnd = texts.indexOf(QStringLiteral("Tutorial is concluded."));
-    const qsizetype testEnd = texts.indexOf(QStringLiteral("Test is concluded."));
-    QVERIFY(tutorialEnd > 3 && testEnd > tutorialEnd);
-    QCOMPARE(texts.count(QStringLiteral("Tutorial is concluded.")), 1);
-    QCOMPARE(texts.count(QStringLiteral("Test is concluded.")), 1);
-
-    QString problem;
-    const QList<ArenaOutline> tutorial = outlineArenas(events.mid(3, tutorialEnd - 3), 4, &problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    // Intro pictures, moving, simple tasks, multiple agents, four task
-    // pictures, complex tasks, practice.
-    QCOMPARE(describe(tutorial),
-             (QStringList{
-                 "robots 1",
-                 "robots 4",
-                 "robots 0",
-                 "robots 1, commanded",
-                 "robots 1, groups left 2 1 0, achieved 3, commanded",
-                 "robots 4, commanded",
-                 "robots 0",
-                 "robots 0",
-                 "robots 0",
-                 "robots 0",
-                 "robots 4, groups left 3 2 1 0, achieved 4, commanded",
-                 "robots 4, groups left 99999 99998 99997 99996 99995, achieved 1, commanded",
-             }));
-    QVERIFY(tutorial[5].groupCommanded);
-
-    // The test: its arena set up before the window shows, then ten groups,
-    // three at a time, and the window closing on the last.
-    const QStringList testTexts = texts.mid(tutorialEnd + 1, testEnd - tutorialEnd - 1);
-    QVERIFY(testTexts.size() > 9);
-    QCOMPARE(testTexts.mid(0, 5),
-             (QStringList{"ArenaScene Started", "Created Robot Name 0", "Created Robot Name 1",
-                          "Created Robot Name 2", "Created Robot Name 3"}));
-    for (int i = 0; i < 3; ++i)
-        QVERIFY2(testTexts[5 + i].endsWith(QString(" %1 events left").arg(9 - i)),
-                 qPrintable(testTexts[5 + i]));
-    QCOMPARE(testTexts[8], QStringLiteral("ArenaScene Setup, execing sim.."));
-    QCOMPARE(testTexts.last(),
-             QStringLiteral("Arena complete, Group Method Tester window closing."));
-    QCOMPARE(texts.count(testTexts.last()), 1);
-    QList<Event> testEvents = events.mid(tutorialEnd + 1, testTexts.size() - 1);
-    testEvents.removeAt(8);
-    const QList<ArenaOutline> test = outlineArenas(testEvents, 3, &problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QCOMPARE(describe(test),
-             QStringList{"robots 4, groups left 9 8 7 6 5 4 3 2 1 0, achieved 10, commanded"});
-    QCOMPARE(testEvents.last().kind, StudyLogReader::TargetGroupAchieved);
-
-    // The survey's six answers as clicked, and nothing after the survey.
-    QStringList survey{"Survey: Question 0 answer: 0"};
-    for (int question = 1; question <= 5; ++question)
-        survey
-            << QString("Survey: Question %1 answer: %2").arg(question).arg(answers[question - 1]);
-    survey << "Survey is concluded.";
-    QCOMPARE(texts.mid(testEnd + 1), survey);
 }
 
 QTEST_MAIN(TestEndToEnd)

@@ -268,8 +268,8 @@ void TestGroupMethodTester::participantFinishesTheTestWithTheMouse()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     ScriptedParticipant participant(window.findChild<QGraphicsView *>("arenaView"),
-                                    realTimers ? ScriptedParticipant::Clock::Real
-                                               : ScriptedParticipant::Clock::Stepped);
+                                    realTimers ? ViewMouse::Clock::Real
+                                               : ViewMouse::Clock::Stepped);
     QElapsedTimer clock;
     clock.start();
     QVERIFY2(participant.achieveAll(), qPrintable(participant.failure()));

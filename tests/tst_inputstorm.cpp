@@ -9,8 +9,8 @@
 #include "base/studylogreader.h"
 #include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
-#include "support/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
+#include "support/viewmouse.h"
 
 #include <QGraphicsView>
 #include <QRubberBand>
@@ -57,7 +57,7 @@ void TestInputStorm::stormLeavesTheArenaSound()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *view = window.findChild<QGraphicsView *>("arenaView");
     ArenaScene *arena = window.arena();
-    ScriptedParticipant mouse(view);
+    ViewMouse mouse(view);
     QWidget *viewport = view->viewport();
 
     std::mt19937 random(seed);

@@ -1,6 +1,8 @@
-// Guards the upload window: the log shown as it is, the one form-encoded POST
-// that carries it exactly, a window that closes only on success or refusal,
-// and a failed upload that says so, keeps the log and can be tried again.
+// Guards the upload window: the log shown as it is and not editable, the one
+// form-encoded POST that carries it exactly, a window that closes only on the
+// study server's receipt for that log or on refusal and never while a
+// transfer runs, and a failed upload that says so, keeps the log and can be
+// tried again.
 #include "base/mylogger.h"
 #include "base/studysettings.h"
 #include "forms/logdatasubmissionform.h"
@@ -61,15 +63,17 @@ private slots:
     void defaultServerIsTheOneConfiguredAtBuildTime();
     void submitSendsOneFormEncodedPostThatDecodesToTheLog_data();
     void submitSendsOneFormEncodedPostThatDecodesToTheLog();
-    void submitSendsTheFileNotTheEditedView();
+    void logViewCannotBeEditedButCanBeCopied();
     void submitDisablesItselfAtOnceAndLeavesDeclineEnabled();
-    void anySuccessStatusClosesTheWindow_data();
-    void anySuccessStatusClosesTheWindow();
+    void onlyAReceiptForTheSentLogCountsAsDelivered_data();
+    void onlyAReceiptForTheSentLogCountsAsDelivered();
     void failedUploadKeepsTheWindowOpenUntilATryAgainSucceeds_data();
     void failedUploadKeepsTheWindowOpenUntilATryAgainSucceeds();
     void declineClosesWithoutAnyConnection();
     void declineWhileSubmittingClosesAndStaysDeclined();
-    void titleBarCloseLetsARunningTransferFinish();
+    void closingDuringATransferWaitsForItsOutcome_data();
+    void closingDuringATransferWaitsForItsOutcome();
+    void logKeptOnlyInMemoryIsSentAndItsFailureSaysHowToKeepIt();
     void uploadToTheStudyServerStoresTheShownLogByteForByte();
 
 private:
@@ -122,7 +126,7 @@ void TestLogDataSubmissionForm::widgetsHaveTheirNamesClassesAndPlaces_data()
                              << "QLabel" << QRect(11, 11, 529, 16)
                              << "Submission of study and survey data";
     QTest::newRow("log view") << "textEdit"
-                              << "QTextEdit" << QRect(11, 96, 529, 331) << QString();
+                              << "QTextEdit" << QRect(11, 96, 529, 331) << "read-only";
     QTest::newRow("explanation") << "textEdit_2"
                                  << "QTextEdit" << QRect(11, 31, 529, 62) << QString();
     QTest::newRow("button row") << "widget"
@@ -158,7 +162,7 @@ void TestLogDataSubmissionForm::widgetsHaveTheirNamesClassesAndPlaces()
         QCOMPARE(button->text(), text);
         QVERIFY(button->isEnabled());
     } else if (auto *edit = qobject_cast<QTextEdit *>(widget)) {
-        QVERIFY(!edit->isReadOnly());
+        QCOMPARE(edit->isReadOnly(), text == QLatin1String("read-only"));
     }
 
     QLayout *row = form.findChild<QWidget *>(QStringLiteral("widget"))->layout();
@@ -252,9 +256,11 @@ void TestLogDataSubmissionForm::submitSendsOneFormEncodedPostThatDecodesToTheLog
     QCOMPARE(formDecoded(body.mid(8)), expected);
 }
 
-void TestLogDataSubmissionForm::submitSendsTheFileNotTheEditedView()
+// What is shown is what is sent: typing into the log view changes nothing,
+// and the log can still be selected and copied.
+void TestLogDataSubmissionForm::logViewCannotBeEditedButCanBeCopied()
 {
-    const QByteArray expected = log->contents().toUtf8();
+    const QString shown = log->contents();
     CapturingServer server;
     QVERIFY(server.listen());
     LogDataSubmissionForm form(log.get(), nullptr, server.url());
@@ -262,10 +268,15 @@ void TestLogDataSubmissionForm::submitSendsTheFileNotTheEditedView()
     auto *view = form.findChild<QTextEdit *>(QStringLiteral("textEdit"));
     view->setFocus();
     QTest::keyClicks(view, QStringLiteral("typed by the participant"));
-    QVERIFY(view->toPlainText().contains(QLatin1String("typed by the participant")));
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(view->toPlainText(), shown);
+    QTest::keySequence(view, QKeySequence::SelectAll);
+    QCOMPARE(view->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'),
+             shown);
     QTest::mouseClick(submitButton(form), Qt::LeftButton);
     QVERIFY(server.waitForRequests(1));
-    QCOMPARE(formDecoded(server.requests().first().body.mid(8)), expected);
+    QCOMPARE(formDecoded(server.requests().first().body.mid(8)), shown.toUtf8());
 }
 
 void TestLogDataSubmissionForm::submitDisablesItselfAtOnceAndLeavesDeclineEnabled()
@@ -284,25 +295,48 @@ void TestLogDataSubmissionForm::submitDisablesItselfAtOnceAndLeavesDeclineEnable
     QCOMPARE(form.outcome(), Outcome::NotSent);
 }
 
-void TestLogDataSubmissionForm::anySuccessStatusClosesTheWindow_data()
+void TestLogDataSubmissionForm::onlyAReceiptForTheSentLogCountsAsDelivered_data()
 {
     QTest::addColumn<int>("status");
-    QTest::newRow("200 OK") << 200;
-    QTest::newRow("201 Created") << 201;
-    QTest::newRow("204 No Content") << 204;
+    QTest::addColumn<QByteArray>("answer"); // "RECEIPT": the receipt for the sent log
+    QTest::addColumn<bool>("delivered");
+    const QByteArray other = CapturingServer::receiptFor("Started at 10:20:30.400\n");
+    QTest::newRow("200 and the receipt") << 200 << QByteArray("RECEIPT") << true;
+    QTest::newRow("201 and the receipt") << 201 << QByteArray("RECEIPT") << true;
+    QTest::newRow("a network's login page")
+        << 200 << QByteArray("<html><body>Please sign in to use the Wi-Fi</body></html>") << false;
+    QTest::newRow("a parked domain's page")
+        << 200 << QByteArray("<html><title>study.example.org is for sale</title></html>") << false;
+    QTest::newRow("OK without a receipt") << 200 << QByteArray("OK\n") << false;
+    QTest::newRow("the receipt for other bytes") << 200 << other << false;
+    QTest::newRow("204 No Content") << 204 << QByteArray() << false;
 }
 
-void TestLogDataSubmissionForm::anySuccessStatusClosesTheWindow()
+void TestLogDataSubmissionForm::onlyAReceiptForTheSentLogCountsAsDelivered()
 {
     QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, delivered);
     CapturingServer server;
     QVERIFY(server.listen());
-    server.answerWith(status, status == 204 ? QByteArray() : QByteArray("OK\n"));
+    if (answer == "RECEIPT")
+        answer = CapturingServer::receiptFor(log->contents().toUtf8());
+    server.answerWith(status, answer);
     LogDataSubmissionForm form(log.get(), nullptr, server.url());
     showForm(form);
     QTest::mouseClick(submitButton(form), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !form.isVisible(); }, 10000));
-    QCOMPARE(form.outcome(), Outcome::Uploaded);
+    QVERIFY(waitForTryAgain(form));
+    QCOMPARE(form.isVisible(), !delivered);
+    QCOMPARE(form.outcome(), delivered ? Outcome::Uploaded : Outcome::NotSent);
+    QVERIFY(QFile::exists(logPath));
+    if (!delivered) {
+        const QString message = explanation(form);
+        QVERIFY2(message.startsWith("The upload did not go through: the answer did not confirm "
+                                    "that the study server stored the log."),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(logPath)), qPrintable(message));
+        QCOMPARE(submitButton(form)->text(), QStringLiteral("Try again"));
+    }
 }
 
 void TestLogDataSubmissionForm::failedUploadKeepsTheWindowOpenUntilATryAgainSucceeds_data()
@@ -368,7 +402,7 @@ void TestLogDataSubmissionForm::failedUploadKeepsTheWindowOpenUntilATryAgainSucc
     // The server recovers; the participant tries again.
     if (failure == QLatin1String("refused"))
         QVERIFY(server.listen(port));
-    server.answerWith(200);
+    server.answerWithReceipt();
     const int before = server.requests().size();
     QTest::mouseClick(submitButton(form), Qt::LeftButton);
     QCOMPARE(submitButton(form)->text(), QStringLiteral("Submitting..."));
@@ -407,29 +441,98 @@ void TestLogDataSubmissionForm::declineWhileSubmittingClosesAndStaysDeclined()
     QTest::mouseClick(declineButton(form), Qt::LeftButton);
     QVERIFY(!form.isVisible());
     QCOMPARE(form.outcome(), Outcome::Declined);
-    server.answerWith(200);
+    server.answerWithReceipt();
     server.answerWaiting();
     QTest::qWait(300);
     QCOMPARE(form.outcome(), Outcome::Declined);
 }
 
-// The driver decides after its closing message whether the log file may go;
-// an upload that completes meanwhile still counts.
-void TestLogDataSubmissionForm::titleBarCloseLetsARunningTransferFinish()
+void TestLogDataSubmissionForm::closingDuringATransferWaitsForItsOutcome_data()
 {
+    QTest::addColumn<QString>("how");    // of closing: "title bar" or "Escape"
+    QTest::addColumn<QString>("answer"); // "receipt", "500" or "none"
+    QTest::addColumn<bool>("closes");
+    for (const char *how : {"title bar", "Escape"}) {
+        QTest::addRow("%s, then the receipt", how) << how << "receipt" << true;
+        QTest::addRow("%s, then error 500", how) << how << "500" << false;
+        QTest::addRow("%s, then no answer", how) << how << "none" << false;
+    }
+}
+
+// A participant who closes the window while the log is on its way never
+// leaves without knowing whether it arrived: the window stays, says why, and
+// then closes on the receipt or shows the failure and where the log is.
+void TestLogDataSubmissionForm::closingDuringATransferWaitsForItsOutcome()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
     CapturingServer server;
     QVERIFY(server.listen());
     server.setBehaviour(CapturingServer::Behaviour::NeverAnswer);
     LogDataSubmissionForm form(log.get(), nullptr, server.url());
+    form.setTransferTimeout(1000);
     showForm(form);
     QTest::mouseClick(submitButton(form), Qt::LeftButton);
     QVERIFY(server.waitForRequests(1));
-    form.close();
-    QVERIFY(!form.isVisible());
-    QCOMPARE(form.outcome(), Outcome::NotSent);
-    server.answerWith(200);
-    server.answerWaiting();
-    QVERIFY(QTest::qWaitFor([&] { return form.outcome() == Outcome::Uploaded; }, 10000));
+    if (how == QLatin1String("Escape"))
+        QTest::keyClick(&form, Qt::Key_Escape);
+    else
+        form.close();
+    QVERIFY(form.isVisible());
+    QVERIFY(form.isSending());
+    // Escape is a stray key here as elsewhere; a deliberate close is answered.
+    if (how != QLatin1String("Escape"))
+        QVERIFY2(explanation(form).startsWith(QLatin1String("Please wait:")),
+                 qPrintable(explanation(form)));
+
+    if (answer == QLatin1String("receipt"))
+        server.answerWithReceipt();
+    else
+        server.answerWith(500, "no\n");
+    if (answer != QLatin1String("none"))
+        server.answerWaiting();
+    QVERIFY(waitForTryAgain(form));
+    QCOMPARE(form.isVisible(), !closes);
+    QCOMPARE(form.outcome(), closes ? Outcome::Uploaded : Outcome::NotSent);
+    if (!closes) {
+        QVERIFY2(explanation(form).contains(QDir::toNativeSeparators(logPath)),
+                 qPrintable(explanation(form)));
+        // Seen the outcome, the participant may leave.
+        form.close();
+        QVERIFY(!form.isVisible());
+    }
+}
+
+// The log could not be kept on disk: the upload still sends all of it, and a
+// failure says it is only in the window and how to keep it.
+void TestLogDataSubmissionForm::logKeptOnlyInMemoryIsSentAndItsFailureSaysHowToKeepIt()
+{
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/nonexistent/veltrano-test-dir");
+    MyLogger memoryOnly{QString()};
+    qputenv("TMPDIR", saved);
+    memoryOnly.logEvent(QStringLiteral("Chose map type cavesq.png"));
+    memoryOnly.logEvent(QStringLiteral("Survey is concluded."));
+    QCOMPARE(memoryOnly.fileName(), QString());
+
+    CapturingServer server;
+    QVERIFY(server.listen());
+    server.answerWith(500, "no\n");
+    LogDataSubmissionForm form(&memoryOnly, nullptr, server.url());
+    showForm(form);
+    QTest::mouseClick(submitButton(form), Qt::LeftButton);
+    QVERIFY(waitForTryAgain(form));
+    QCOMPARE(formDecoded(server.requests().first().body.mid(8)), memoryOnly.contents().toUtf8());
+    const QString message = explanation(form);
+    QVERIFY2(message.contains(QLatin1String("it is only in this window")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("Ctrl+A")), qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("saved on this computer as")), qPrintable(message));
+
+    server.answerWithReceipt();
+    QTest::mouseClick(submitButton(form), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !form.isVisible(); }, 10000));
+    QCOMPARE(form.outcome(), Outcome::Uploaded);
 }
 
 void TestLogDataSubmissionForm::uploadToTheStudyServerStoresTheShownLogByteForByte()

@@ -1,11 +1,13 @@
 // Guards the study log's file format: the header, the "<ms> : <text>" lines,
-// reading back without disturbing the writer, and a log that cannot be written.
+// reading back without disturbing the writer, and a log whose file cannot be
+// written, which is kept whole all the same.
 #include "base/mylogger.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <memory>
@@ -24,7 +26,8 @@ private slots:
     void eachLineIsOnDiskWhenLogEventReturns();
     void temporaryLogHasARecognisableNameInTheTempDirectory();
     void namedFileIsUsedWhenGiven();
-    void unwritableTemporaryDirectoryGivesEmptyContents();
+    void logThatCannotBeWrittenIsKeptWhole_data();
+    void logThatCannotBeWrittenIsKeptWhole();
     void removeFileDeletesTheLogFromDisk();
     void logInMemoryWritesTheSameLinesAndNoFile();
 };
@@ -140,17 +143,45 @@ void TestMyLogger::namedFileIsUsedWhenGiven()
     QVERIFY(file.readAll().endsWith(" : named\n"));
 }
 
-void TestMyLogger::unwritableTemporaryDirectoryGivesEmptyContents()
+void TestMyLogger::logThatCannotBeWrittenIsKeptWhole_data()
 {
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", "/nonexistent/veltrano-test-dir");
-    {
-        MyLogger log{QString()};
-        log.logEvent(QStringLiteral("lost"));
-        QCOMPARE(log.contents(), QString());
-        QCOMPARE(log.fileName(), QString());
+    QTest::addColumn<QString>("tempDir");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("missing temporary directory")
+        << "/nonexistent/veltrano-test-dir" << QString();
+    QTest::newRow("temporary directory is a file") << "FILE" << QString();
+    // Every write fails as on a full disk.
+    if (QFile::exists(QStringLiteral("/dev/full")))
+        QTest::newRow("full disk") << QString() << "/dev/full";
+}
+
+// The run goes on whatever happens to the file: every line is in the log the
+// upload shows and sends, and no file is named that does not hold it.
+void TestMyLogger::logThatCannotBeWrittenIsKeptWhole()
+{
+    QFETCH(QString, tempDir);
+    QFETCH(QString, fileName);
+    QTemporaryFile notADirectory;
+    if (tempDir == QLatin1String("FILE")) {
+        QVERIFY(notADirectory.open());
+        tempDir = notADirectory.fileName();
     }
+    const QByteArray saved = qgetenv("TMPDIR");
+    if (!tempDir.isEmpty())
+        qputenv("TMPDIR", tempDir.toLocal8Bit());
+    MyLogger log(fileName, QTime(9, 30));
     qputenv("TMPDIR", saved);
+    log.logEvent(QStringLiteral("first"));
+    log.logEvent(QStringLiteral("second"));
+    log.syncToDisk();
+
+    const QStringList lines = log.contents().split('\n');
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QStringLiteral("Started at 09:30:00.000"));
+    QVERIFY(lines[1].endsWith(QLatin1String(" : first")));
+    QVERIFY(lines[2].endsWith(QLatin1String(" : second")));
+    QCOMPARE(lines[3], QString());
+    QCOMPARE(log.fileName(), QString());
 }
 
 void TestMyLogger::removeFileDeletesTheLogFromDisk()

@@ -120,6 +120,7 @@ private slots:
     void surveyAnswersAndItsEndAreLoggedBeforeTheUpload();
     void logFileIsRemovedOnlyWhenUploadedOrDeclined_data();
     void logFileIsRemovedOnlyWhenUploadedOrDeclined();
+    void runWithoutATemporaryDirectoryUploadsTheWholeLog();
 
 private:
     // Runs the study with consent given and every later window answered as
@@ -564,6 +565,36 @@ void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined()
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].text, window.shown.toUtf8());
     }
+}
+
+// The log file cannot be created: the run goes on, and the upload carries
+// every line of it to the study server.
+void TestStudyRun::runWithoutATemporaryDirectoryUploadsTheWholeLog()
+{
+    StudyServer server;
+    QVERIFY2(server.start(), qPrintable(server.output()));
+    StudyRun run;
+    RecordingLauncher launcher;
+    run.setUninstallerLauncher(&launcher);
+    run.setUploadUrl(server.uploadUrl());
+    Answers answers;
+    answers.upload = ModalAnswerer::clickButton(QStringLiteral("Submit data to study"));
+    UploadWindow window;
+    qputenv("TMPDIR", "/nonexistent/veltrano-test-dir");
+    runWithConsent(run, answers, &window);
+    qputenv("TMPDIR", tempDir.path().toLocal8Bit());
+
+    QCOMPARE(run.log()->fileName(), QString());
+    const QStringList events = eventsOf(window.shown);
+    QVERIFY(window.shown.startsWith(QLatin1String("Started at ")));
+    QVERIFY(events.first().startsWith(QLatin1String("Chose map type ")));
+    QVERIFY(events.contains(QStringLiteral("ArenaScene Setup, execing sim..")));
+    QCOMPARE(events.mid(events.size() - surveyLines.size()), surveyLines);
+    bool ok = false;
+    const QList<StudyServer::StoredLog> stored = server.storedLogs(&ok);
+    QVERIFY(ok);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].text, window.shown.toUtf8());
 }
 
 QTEST_MAIN(TestStudyRun)

@@ -89,11 +89,13 @@ void TestSurveyForm::widgetsHaveTheirNamesClassesAndPlaces_data()
                              << "QLabel" << QRect(10, 10, 141, 16) << "Almost Done!";
     const QStringList ends = {"Very Easy",     "", "", "Neither easy or difficult", "", "",
                               "Very Difficult"};
+    // Two pixels taller and twenty wider than first designed: at the
+    // platform's font the choices' and the button's texts were cut.
     for (int i = 1; i <= 7; ++i)
         QTest::addRow("choice %d", i) << QString("Choice%1").arg(i) << "QRadioButton"
-                                      << QRect(20, 120 + 30 * (i - 1), 331, 18) << ends[i - 1];
+                                      << QRect(20, 120 + 30 * (i - 1), 331, 20) << ends[i - 1];
     QTest::newRow("button") << "pushButton"
-                            << "QPushButton" << QRect(394, 350, 101, 25) << "First Question >";
+                            << "QPushButton" << QRect(374, 350, 121, 25) << "First Question >";
 }
 
 void TestSurveyForm::widgetsHaveTheirNamesClassesAndPlaces()

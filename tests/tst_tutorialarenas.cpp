@@ -9,6 +9,7 @@
 #include "support/logevents.h"
 #include "support/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
+#include "support/viewmouse.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"
 #include "tutorial/tutorialdialog.h"
 #include "tutorial/tutorialextrapracticewidget.h"
@@ -318,8 +319,8 @@ void TestTutorialArenas::taskPageHoldsTheButtonUntilItsLastGroup()
 
     auto *view = dialog.currentPage()->findChild<QGraphicsView *>(QStringLiteral("agentView"));
     QCOMPARE(view->scene(), arena);
-    ScriptedParticipant participant(view, realTimers ? ScriptedParticipant::Clock::Real
-                                                     : ScriptedParticipant::Clock::Stepped);
+    ScriptedParticipant participant(view, realTimers ? ViewMouse::Clock::Real
+                                                     : ViewMouse::Clock::Stepped);
     int completed = 0;
     while (!arena->targets().isEmpty()) {
         QVERIFY(!button->isEnabled());
@@ -334,7 +335,7 @@ void TestTutorialArenas::taskPageHoldsTheButtonUntilItsLastGroup()
     QCOMPARE(completed, groups);
     QVERIFY(button->isEnabled());
     // The arena reports completion again on every tick; the button stays.
-    participant.wait(5 * ArenaScene::TickInterval);
+    participant.mouse().wait(5 * ArenaScene::TickInterval);
     QVERIFY(button->isEnabled());
     // Every group went by the mouse: the log holds the clicks and commands.
     const QStringList events = logEvents(*log);
@@ -354,22 +355,22 @@ void TestTutorialArenas::movingPageTakesOneClickWhateverTheRunsMethods()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *view = dialog.currentPage()->findChild<QGraphicsView *>(QStringLiteral("oneAgentView"));
     auto *arena = qobject_cast<ArenaScene *>(view->scene());
-    ScriptedParticipant participant(view);
+    ViewMouse mouse(view);
     ArenaRobot *agent = arena->robots().first();
     const int before = int(logEvents(*log).size());
 
-    const QPointF on = participant.landingPoint(agent->pos());
-    participant.click(Qt::LeftButton, agent->pos());
+    const QPointF on = mouse.landingPoint(agent->pos());
+    mouse.click(Qt::LeftButton, agent->pos());
     QVERIFY(agent->isSelected());
-    const QPointF there = participant.landingPoint(QPointF(900, -700));
-    participant.click(Qt::RightButton, there);
+    const QPointF there = mouse.landingPoint(QPointF(900, -700));
+    mouse.click(Qt::RightButton, there);
     const auto at = [](const QPointF &p) { return QString("(%1, %2)").arg(p.x()).arg(p.y()); };
     QCOMPARE(logEvents(*log).mid(before), (QStringList{"Left Mouse Down at Position: " + at(on),
                                                        "New Robot Selection: {0 } Size: 1",
                                                        "Left Mouse Release at Position: " + at(on),
                                                        "Right Mouse Down at Position: " + at(there),
                                                        "Robot 0 ordered to move to " + at(there)}));
-    QVERIFY(participant.waitUntilStopped());
+    QVERIFY(mouse.waitUntilStopped());
     QCOMPARE(agent->pos(), there);
 }
 

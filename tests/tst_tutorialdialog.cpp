@@ -69,7 +69,6 @@ private slots:
     void lastClickClosesTheDialogAndLeavesNoPage();
     void closingByTheTitleBarEndsTheRunAtAnyStep_data();
     void closingByTheTitleBarEndsTheRunAtAnyStep();
-    void escapeEndsTheRunLikeTheTitleBar();
 
 private:
     std::unique_ptr<MyLogger> log;
@@ -315,21 +314,6 @@ void TestTutorialDialog::closingByTheTitleBarEndsTheRunAtAnyStep()
         QVERIFY2(!child->objectName().startsWith(QLatin1String("Tutorial")),
                  qPrintable(child->objectName()));
     QVERIFY(dialog.findChildren<ArenaScene *>().isEmpty());
-}
-
-void TestTutorialDialog::escapeEndsTheRunLikeTheTitleBar()
-{
-    TutorialDialog dialog(log.get(), SelectionMethod::Click, MovementMethod::Formation);
-    ModalAnswerer answerer;
-    answerer.expect(QStringLiteral("TutorialDialog"), [](QWidget *window) {
-        clickOn(*qobject_cast<TutorialDialog *>(window));
-        QTest::keyClick(window, Qt::Key_Escape);
-    });
-    dialog.exec();
-    QCOMPARE(answerer.pending(), 0);
-    QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.step(), 2);
-    QVERIFY(dialog.currentPage() == nullptr);
 }
 
 QTEST_MAIN(TestTutorialDialog)

@@ -1,11 +1,12 @@
-// Guards how the tutorial looks at the default font: every label's text fits
-// its box without clipping, no widget covers another, and each page and each
+// Guards how the tutorial looks at the default font: every text fits its
+// widget without clipping, no widget covers another, and each page and each
 // step of the dialog renders to a picture kept for review in the build tree.
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
 #include "base/mylogger.h"
 #include "base/studyrandom.h"
+#include "support/textfit.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"
 #include "tutorial/tutorialdialog.h"
 #include "tutorial/tutorialextrapracticewidget.h"
@@ -28,59 +29,6 @@ namespace {
 using PageFactory = std::function<QWidget *(MyLogger *)>;
 
 const QSize pageSize(650, 570);
-
-// The text of a label needs no more room than its box: every line as wide as
-// its longest unbreakable run at most, and all lines together no taller.
-QString clippedLabel(QWidget *root)
-{
-    const auto labels = root->findChildren<QLabel *>();
-    for (QLabel *label : labels) {
-        const QSize box = label->contentsRect().size();
-        const int needed =
-            label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-        const int widest =
-            label->wordWrap() ? label->minimumSizeHint().width() : label->sizeHint().width();
-        if (needed > label->height() || widest > label->width())
-            return QStringLiteral("%1 in %2: needs %3 x %4, has %5 x %6")
-                .arg(label->objectName(), root->objectName())
-                .arg(widest)
-                .arg(needed)
-                .arg(box.width())
-                .arg(box.height());
-    }
-    return QString();
-}
-
-// Where a label actually draws its text: its box may reach under a
-// neighbour, its text must not.
-QRect inkRect(QWidget *widget)
-{
-    auto *label = qobject_cast<QLabel *>(widget);
-    if (!label)
-        return widget->geometry();
-    const int height =
-        label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-    const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
-                                           QSize(label->width(), height), label->rect());
-    return text.translated(label->pos());
-}
-
-QString overlappingWidgets(QWidget *page)
-{
-    QList<QWidget *> widgets;
-    for (QObject *child : page->children())
-        if (auto *widget = qobject_cast<QWidget *>(child))
-            widgets << widget;
-    for (int i = 0; i < widgets.size(); ++i) {
-        if (!QRect(QPoint(0, 0), pageSize).contains(widgets[i]->geometry()))
-            return widgets[i]->objectName() + QStringLiteral(" leaves the page");
-        for (int j = i + 1; j < widgets.size(); ++j)
-            if (inkRect(widgets[i]).intersects(inkRect(widgets[j])))
-                return widgets[i]->objectName() + QStringLiteral(" covers ") +
-                       widgets[j]->objectName();
-    }
-    return QString();
-}
 
 // What a picture fails to show of the arenas in the views under root: each
 // robot's colour at its centre, some ink on each target, and the walls of a
@@ -208,9 +156,9 @@ void TestTutorialRendering::pageTextsFitTheirLabels()
     QFETCH(PageFactory, factory);
     std::unique_ptr<QWidget> page(factory(log.get()));
     page->resize(pageSize);
-    const QString clipped = clippedLabel(page.get());
+    const QString clipped = TextFit::clippedText(page.get());
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
-    const QString overlap = overlappingWidgets(page.get());
+    const QString overlap = TextFit::overlappingWidgets(page.get());
     QVERIFY2(overlap.isEmpty(), qPrintable(overlap));
 }
 

@@ -1,5 +1,6 @@
 #include "tutorialdialog.h"
 
+#include "base/escapekeyguard.h"
 #include "tutorial/tutorialachievingmultipletaskswidget.h"
 #include "tutorial/tutorialextrapracticewidget.h"
 #include "tutorial/tutorialintrowidget.h"
@@ -33,6 +34,7 @@ TutorialDialog::TutorialDialog(MyLogger *log, SelectionMethod selectionMethod,
       currentStep(1), selectionMethod(selectionMethod), movementMethod(movementMethod)
 {
     ui->setupUi(this);
+    new EscapeKeyGuard(this);
     connect(ui->pushButton, &QPushButton::clicked, this, &TutorialDialog::nextTutorialStep);
 
     page = new TutorialIntroWidget(log, this);

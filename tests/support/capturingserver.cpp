@@ -1,5 +1,6 @@
 #include "capturingserver.h"
 
+#include <QCryptographicHash>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -65,6 +66,7 @@ void CapturingServer::answerWith(int newStatus, const QByteArray &body,
 {
     behaviour = Behaviour::Answer;
     status = newStatus;
+    receipts = false;
     answerBody = body;
     answerHeaders = extraHeaders;
 }
@@ -88,7 +90,9 @@ void CapturingServer::accept()
 {
     while (QTcpSocket *socket = server.nextPendingConnection()) {
         ++accepted;
-        connections.insert(socket, Connection{behaviour, {}});
+        Connection connection;
+        connection.behaviour = behaviour;
+        connections.insert(socket, connection);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             connections.remove(socket);
@@ -134,6 +138,7 @@ void CapturingServer::read(QTcpSocket *socket)
             return;
         request.body = connection.buffer.mid(bodyStart, length);
         connection.buffer.remove(0, bodyStart + length);
+        connection.lastBody = request.body;
         received << request;
         emit requestReceived();
 
@@ -155,12 +160,32 @@ void CapturingServer::answerWaiting()
     }
 }
 
+void CapturingServer::answerWithReceipt()
+{
+    answerWith(200, QByteArray());
+    receipts = true;
+}
+
+QByteArray CapturingServer::receiptFor(const QByteArray &log)
+{
+    return "OK, stored\nbytes: " + QByteArray::number(log.size()) +
+           "\nsha256: " + QCryptographicHash::hash(log, QCryptographicHash::Sha256).toHex() +
+           "\nreceived: 2026-01-01T00:00:00Z\n";
+}
+
 void CapturingServer::answer(QTcpSocket *socket)
 {
+    QByteArray body = answerBody;
+    if (receipts) {
+        // The one field the program sends, decoded as any form decoder does.
+        QByteArray field = connections.value(socket).lastBody;
+        field = field.startsWith("logdata=") ? field.mid(8).replace('+', ' ') : QByteArray();
+        body = receiptFor(QByteArray::fromPercentEncoding(field));
+    }
     QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
     text += "Content-Type: text/plain\r\n";
-    text += "Content-Length: " + QByteArray::number(answerBody.size()) + "\r\n";
+    text += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     text += answerHeaders;
-    text += "\r\n" + answerBody;
+    text += "\r\n" + body;
     socket->write(text);
 }

@@ -12,9 +12,11 @@
 class QTcpSocket;
 
 // A bare HTTP/1.1 endpoint on 127.0.0.1 that records each request byte for
-// byte (request line, header fields in order, body) and answers as told: with
-// a status, never, or by dropping the connection before answering. The
-// behaviour in force when a connection is accepted applies to it.
+// byte (request line, header fields in order, body) and answers as told: as
+// the study server does, with the receipt for the uploaded log (the default),
+// with a given status and body, never, or by dropping the connection before
+// answering. The behaviour in force when a connection is accepted applies to
+// it.
 class CapturingServer : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,11 @@ public:
     // Answers later requests with this status and body (sets Answer).
     void answerWith(int status, const QByteArray &body = QByteArrayLiteral("OK\n"),
                     const QByteArray &extraHeaders = QByteArray());
+    // Answers later requests as the study server does: 200 and the receipt
+    // for the form field "logdata" of each (sets Answer).
+    void answerWithReceipt();
+    // The study server's receipt for a log.
+    static QByteArray receiptFor(const QByteArray &log);
 
     // Answers, as answerWith() set, the requests held by NeverAnswer so far.
     void answerWaiting();
@@ -66,6 +73,7 @@ private:
     {
         Behaviour behaviour = Behaviour::Answer;
         QByteArray buffer;
+        QByteArray lastBody;
         bool waiting = false;
     };
 
@@ -74,7 +82,8 @@ private:
     QList<Request> received;
     Behaviour behaviour = Behaviour::Answer;
     int status = 200;
-    QByteArray answerBody = QByteArrayLiteral("OK\n");
+    bool receipts = true;
+    QByteArray answerBody;
     QByteArray answerHeaders;
     int accepted = 0;
 };

@@ -6,13 +6,9 @@
 #include "arena/groupplanner.h"
 #include "routeplanner.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QLineF>
-#include <QMouseEvent>
 #include <QSet>
-#include <QTest>
 #include <QtMath>
 
 #include <algorithm>
@@ -27,171 +23,39 @@ constexpr double SpotReach = 35.0;
 
 } // namespace
 
-ScriptedParticipant::ScriptedParticipant(QGraphicsView *view, Clock clock)
-    : m_view(view), m_clock(clock)
+ScriptedParticipant::ScriptedParticipant(QGraphicsView *view, ViewMouse::Clock clock)
+    : m_mouse(view, clock)
 {
-    if (clock == Clock::Stepped && arena())
-        arena()->setManualClock(true);
 }
 
-ArenaScene *ScriptedParticipant::arena() const
+QString ScriptedParticipant::failure() const
 {
-    return m_view ? qobject_cast<ArenaScene *>(m_view->scene()) : nullptr;
+    return m_mouse.failure().isEmpty() ? m_failure : m_mouse.failure();
 }
 
 bool ScriptedParticipant::fail(const QString &why)
 {
     m_failure = why;
+    m_mouse.clearFailure();
     return false;
 }
 
-QPoint ScriptedParticipant::visiblePixel(const QPointF &scenePoint)
+void ScriptedParticipant::clearFailure()
 {
-    QPoint pixel = m_view->mapFromScene(scenePoint);
-    if (!m_view->viewport()->rect().contains(pixel)) {
-        // As a participant scrolls to where they want to click.
-        m_view->ensureVisible(QRectF(scenePoint, QSizeF(1, 1)), 20, 20);
-        pixel = m_view->mapFromScene(scenePoint);
-    }
-    return pixel;
+    m_failure.clear();
+    m_mouse.clearFailure();
 }
 
-QPoint ScriptedParticipant::pixelOf(const QPointF &scenePoint)
+RoutePlanner ScriptedParticipant::planRoutes()
 {
-    return visiblePixel(scenePoint);
-}
-
-QPointF ScriptedParticipant::landingPoint(const QPointF &scenePoint)
-{
-    return m_view->mapToScene(visiblePixel(scenePoint));
-}
-
-void ScriptedParticipant::sendMouse(int type, Qt::MouseButton button, const QPoint &pixel)
-{
-    // Nobody clicks into a window that has closed.
-    if (!m_view->isVisible()) {
-        m_failure = QStringLiteral("the view is not shown");
-        return;
-    }
-    QWidget *viewport = m_view->viewport();
-    const QPointF local(pixel);
-    QMouseEvent event(QEvent::Type(type), local, local, viewport->mapToGlobal(local), button, held,
-                      Qt::NoModifier);
-    QApplication::sendEvent(viewport, &event);
-}
-
-void ScriptedParticipant::pressPixel(Qt::MouseButton button, const QPoint &pixel)
-{
-    held |= button;
-    sendMouse(QEvent::MouseButtonPress, button, pixel);
-}
-
-void ScriptedParticipant::movePixel(const QPoint &pixel)
-{
-    sendMouse(QEvent::MouseMove, Qt::NoButton, pixel);
-}
-
-void ScriptedParticipant::releasePixel(Qt::MouseButton button, const QPoint &pixel)
-{
-    held &= ~Qt::MouseButtons(button);
-    sendMouse(QEvent::MouseButtonRelease, button, pixel);
-}
-
-void ScriptedParticipant::doubleClickPixel(Qt::MouseButton button, const QPoint &pixel)
-{
-    pressPixel(button, pixel);
-    releasePixel(button, pixel);
-    held |= button;
-    sendMouse(QEvent::MouseButtonDblClick, button, pixel);
-    releasePixel(button, pixel);
-}
-
-void ScriptedParticipant::press(Qt::MouseButton button, const QPointF &scenePoint)
-{
-    pressPixel(button, visiblePixel(scenePoint));
-}
-
-void ScriptedParticipant::moveTo(const QPointF &scenePoint)
-{
-    movePixel(visiblePixel(scenePoint));
-}
-
-void ScriptedParticipant::release(Qt::MouseButton button, const QPointF &scenePoint)
-{
-    releasePixel(button, visiblePixel(scenePoint));
-}
-
-void ScriptedParticipant::click(Qt::MouseButton button, const QPointF &scenePoint)
-{
-    const QPoint pixel = visiblePixel(scenePoint);
-    pressPixel(button, pixel);
-    releasePixel(button, pixel);
-}
-
-void ScriptedParticipant::doubleClick(Qt::MouseButton button, const QPointF &scenePoint)
-{
-    doubleClickPixel(button, visiblePixel(scenePoint));
-}
-
-void ScriptedParticipant::drag(const QPointF &from, const QPointF &to, int moves)
-{
-    const QPoint start = visiblePixel(from);
-    const QPoint end = visiblePixel(to);
-    pressPixel(Qt::LeftButton, start);
-    for (int i = 1; i <= moves; ++i)
-        movePixel(start + (end - start) * i / moves);
-    releasePixel(Qt::LeftButton, end);
-}
-
-void ScriptedParticipant::wait(int milliseconds)
-{
-    if (m_clock == Clock::Stepped) {
-        // One step at a time, the time counted first, so that what the
-        // arena writes in a step carries that step's time, as it does on
-        // real timers.
-        for (int done = 0; done < milliseconds;) {
-            const int slice = qMin(ArenaScene::StepInterval, milliseconds - done);
-            if (m_steppedTime)
-                *m_steppedTime += slice;
-            arena()->advanceClock(slice);
-            done += slice;
-        }
-    } else
-        QTest::qWait(milliseconds);
-}
-
-void ScriptedParticipant::clickPixel(Qt::MouseButton button, const QPoint &pixel)
-{
-    pressPixel(button, pixel);
-    releasePixel(button, pixel);
-}
-
-bool ScriptedParticipant::waitUntilStopped(int milliseconds)
-{
-    const auto moving = [this] {
-        const QList<ArenaRobot *> robots = arena()->robots();
-        return std::any_of(robots.cbegin(), robots.cend(),
-                           [](const ArenaRobot *robot) { return robot->isMoving(); });
-    };
-    QElapsedTimer clock;
-    clock.start();
-    int waited = 0;
-    while (moving()) {
-        const int spent = m_clock == Clock::Stepped ? waited : int(clock.elapsed());
-        if (spent >= milliseconds)
-            return false;
-        const int slice = m_clock == Clock::Stepped ? ArenaScene::StepInterval : 10;
-        wait(slice);
-        waited += slice;
-    }
-    return true;
+    return RoutePlanner(arena(), [this](const QPointF &p) { return m_mouse.landingPoint(p); });
 }
 
 bool ScriptedParticipant::findBareFloor(QPointF *point)
 {
     ArenaScene *scene = arena();
     const QRectF inside = scene->sceneRect().adjusted(10, 10, -10, -10);
-    const QRect pixels = m_view->viewport()->rect();
+    const QRect pixels = m_mouse.view()->viewport()->rect();
     // From the middle of the view outwards, as a person would click beside
     // the robots rather than at the very edge.
     const QPoint middle = pixels.center();
@@ -202,7 +66,7 @@ bool ScriptedParticipant::findBareFloor(QPointF *point)
                 middle + QPoint(qRound(ring * qCos(angle)), qRound(ring * qSin(angle)));
             if (!pixels.contains(pixel))
                 continue;
-            const QPointF candidate = m_view->mapToScene(pixel);
+            const QPointF candidate = m_mouse.view()->mapToScene(pixel);
             if (inside.contains(candidate) && scene->items(candidate).isEmpty()) {
                 *point = candidate;
                 return true;
@@ -217,7 +81,7 @@ bool ScriptedParticipant::deselect()
     QPointF floor;
     if (!findBareFloor(&floor))
         return fail(QStringLiteral("no bare floor in view"));
-    click(Qt::LeftButton, floor);
+    m_mouse.click(Qt::LeftButton, floor);
     if (!arena()->selectedItems().isEmpty())
         return fail(QStringLiteral("a click on bare floor left robots selected"));
     return true;
@@ -233,7 +97,7 @@ bool ScriptedParticipant::clickSelect(const QList<ArenaRobot *> &robots)
         return false;
     for (ArenaRobot *robot : robots) {
         if (!robot->isSelected())
-            click(Qt::LeftButton, robot->pos());
+            m_mouse.click(Qt::LeftButton, robot->pos());
     }
     return true;
 }
@@ -242,7 +106,7 @@ bool ScriptedParticipant::boxSelect(const QList<ArenaRobot *> &robots)
 {
     QRect around;
     for (const ArenaRobot *robot : robots) {
-        const QPoint pixel = visiblePixel(robot->pos());
+        const QPoint pixel = m_mouse.pixelOf(robot->pos());
         around =
             around.isNull() ? QRect(pixel, QSize(1, 1)) : around.united(QRect(pixel, QSize(1, 1)));
     }
@@ -250,7 +114,7 @@ bool ScriptedParticipant::boxSelect(const QList<ArenaRobot *> &robots)
     const QPoint end = around.bottomRight() + QPoint(1, 1);
     // The box as the arena will draw it, mapped back into the scene: from the
     // pressed pixel to the one before the pointer's.
-    const QRectF area = m_view->mapToScene(QRect(start, end - QPoint(1, 1))).boundingRect();
+    const QRectF area = m_mouse.view()->mapToScene(QRect(start, end - QPoint(1, 1))).boundingRect();
     for (const ArenaRobot *other : arena()->robots()) {
         if (robots.contains(other))
             continue;
@@ -262,11 +126,7 @@ bool ScriptedParticipant::boxSelect(const QList<ArenaRobot *> &robots)
             return fail(
                 QStringLiteral("a box around the robots would touch robot %1").arg(other->name()));
     }
-    pressPixel(Qt::LeftButton, start);
-    const int moves = 3;
-    for (int i = 1; i <= moves; ++i)
-        movePixel(start + (end - start) * i / moves);
-    releasePixel(Qt::LeftButton, end);
+    m_mouse.dragPixels(start, end, 3);
     return true;
 }
 
@@ -292,7 +152,7 @@ bool ScriptedParticipant::selectOnly(const QList<ArenaRobot *> &robots)
             if (!boxSelect(robots))
                 return false;
         } else if (robots.size() == 1) {
-            click(Qt::LeftButton, robots.first()->pos());
+            m_mouse.click(Qt::LeftButton, robots.first()->pos());
         } else if (!deselect()) {
             return false;
         }
@@ -308,7 +168,7 @@ bool ScriptedParticipant::selectOnly(const QList<ArenaRobot *> &robots)
 void ScriptedParticipant::command(const QPointF &point)
 {
     const qsizetype selected = arena()->selectedItems().size();
-    click(Qt::RightButton, point);
+    m_mouse.click(Qt::RightButton, point);
     if (selected > 1)
         ++m_groupCommands;
 }
@@ -323,9 +183,8 @@ bool ScriptedParticipant::send(ArenaRobot *robot, const QPointF &point)
 
 bool ScriptedParticipant::drive(ArenaRobot *robot, const QPointF &goal, double tolerance)
 {
-    ArenaScene *scene = arena();
-    RoutePlanner planner(scene, [this](const QPointF &p) { return landingPoint(p); });
-    const QPointF target = landingPoint(goal);
+    RoutePlanner planner = planRoutes();
+    const QPointF target = m_mouse.landingPoint(goal);
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (QLineF(robot->pos(), target).length() <= tolerance || groupDone())
             return true;
@@ -341,7 +200,7 @@ bool ScriptedParticipant::drive(ArenaRobot *robot, const QPointF &goal, double t
             // Hemmed in where it stands: a short way to any side first.
             for (int i = 0; i < 16 && way.isEmpty(); ++i) {
                 const QPointF aside =
-                    landingPoint(robot->pos() + QLineF::fromPolar(120.0, 22.5 * i).p2());
+                    m_mouse.landingPoint(robot->pos() + QLineF::fromPolar(120.0, 22.5 * i).p2());
                 if (planner.standsFree(robot, aside, 20.0) &&
                     planner.runsClear(robot, robot->pos(), aside))
                     way = {aside};
@@ -357,7 +216,7 @@ bool ScriptedParticipant::drive(ArenaRobot *robot, const QPointF &goal, double t
         for (const QPointF &point : std::as_const(way)) {
             if (!send(robot, point))
                 return false;
-            if (!waitUntilStopped())
+            if (!m_mouse.waitUntilStopped())
                 return fail(QStringLiteral("robot %1 never stopped").arg(robot->name()));
             if (groupDone())
                 return true;
@@ -381,12 +240,12 @@ bool ScriptedParticipant::covers(const ArenaRobot *robot, const QPointF &spot) c
 
 bool ScriptedParticipant::spotGoal(ArenaRobot *robot, const QPointF &spot, QPointF *goal)
 {
-    RoutePlanner planner(arena(), [this](const QPointF &p) { return landingPoint(p); });
-    const QPoint centre = visiblePixel(spot);
+    RoutePlanner planner = planRoutes();
+    const QPoint centre = m_mouse.pixelOf(spot);
     QList<QPointF> candidates;
     for (int dy = -4; dy <= 4; ++dy)
         for (int dx = -4; dx <= 4; ++dx) {
-            const QPointF p = m_view->mapToScene(centre + QPoint(dx, dy));
+            const QPointF p = m_mouse.view()->mapToScene(centre + QPoint(dx, dy));
             if (QLineF(p, spot).length() <= SpotReach - 5)
                 candidates << p;
         }
@@ -444,7 +303,7 @@ bool ScriptedParticipant::tryGroupCommand(const QList<QPointF> &spots)
     const int n = int(spots.size());
     if (n < 2 || (method != MovementMethod::Formation && method != MovementMethod::Translation))
         return false;
-    RoutePlanner planner(scene, [this](const QPointF &p) { return landingPoint(p); });
+    RoutePlanner planner = planRoutes();
     const auto landsOnSpots = [&](const QList<QPointF> &destinations) {
         QList<QPointF> open = spots;
         for (const QPointF &d : destinations) {
@@ -482,10 +341,10 @@ bool ScriptedParticipant::tryGroupCommand(const QList<QPointF> &spots)
             centre += spot / n;
         for (const QPointF &slot : GroupPlanner::formationSlots(QPointF(0, 0), n))
             centre -= slot / n;
-        clicks << landingPoint(centre);
+        clicks << m_mouse.landingPoint(centre);
     } else {
         for (const QPointF &spot : spots)
-            clicks << landingPoint(spot);
+            clicks << m_mouse.landingPoint(spot);
     }
 
     // Any n of the robots will do.
@@ -505,7 +364,7 @@ bool ScriptedParticipant::tryGroupCommand(const QList<QPointF> &spots)
             if (!works(group, click))
                 continue;
             if (!selectOnly(group)) {
-                m_failure.clear();
+                clearFailure();
                 continue;
             }
             QList<ArenaRobot *> order;
@@ -515,7 +374,7 @@ bool ScriptedParticipant::tryGroupCommand(const QList<QPointF> &spots)
             if (!works(order, click))
                 continue;
             command(click);
-            return waitUntilStopped();
+            return m_mouse.waitUntilStopped();
         }
     }
     return false;
@@ -523,11 +382,11 @@ bool ScriptedParticipant::tryGroupCommand(const QList<QPointF> &spots)
 
 bool ScriptedParticipant::moveAside(ArenaRobot *robot, const QList<QPointF> &avoid)
 {
-    RoutePlanner planner(arena(), [this](const QPointF &p) { return landingPoint(p); });
+    RoutePlanner planner = planRoutes();
     for (double distance = 300.0; distance <= 1500.0; distance += 150.0) {
         for (int i = 0; i < 24; ++i) {
             const QPointF place =
-                landingPoint(robot->pos() + QLineF::fromPolar(distance, 15.0 * i).p2());
+                m_mouse.landingPoint(robot->pos() + QLineF::fromPolar(distance, 15.0 * i).p2());
             const bool clear = std::all_of(avoid.cbegin(), avoid.cend(), [&](const QPointF &p) {
                 return QLineF(place, p).length() > 250.0;
             });
@@ -576,7 +435,7 @@ bool ScriptedParticipant::groupOnMap() const
 
 bool ScriptedParticipant::achieve(GoalTarget *anchor)
 {
-    m_failure.clear();
+    clearFailure();
     QList<QPointF> spots{anchor->scenePos()};
     for (const GoalTarget *target : anchor->linkedTargets())
         spots << target->scenePos();
@@ -630,7 +489,7 @@ bool ScriptedParticipant::work(const QList<QPointF> &spots)
         if (allCovered || !groupOnMap())
             break;
         if (!progress)
-            return m_failure.isEmpty() ? fail(QStringLiteral("no robot got any closer")) : false;
+            return failure().isEmpty() ? fail(QStringLiteral("no robot got any closer")) : false;
     }
     if (groupOnMap()) {
         for (qsizetype i = 0; i < spots.size(); ++i) {
@@ -642,7 +501,7 @@ bool ScriptedParticipant::work(const QList<QPointF> &spots)
     }
     // The targets check every 100 ms and the arena ticks after them.
     for (int waited = 0; groupOnMap() && waited < 2000; waited += 50)
-        wait(50);
+        m_mouse.wait(50);
     if (groupOnMap())
         return fail(QStringLiteral("group at (%1, %2) covered but not achieved")
                         .arg(spots.first().x())
@@ -657,7 +516,7 @@ bool ScriptedParticipant::achieveAll(int maxGroups)
         if (scene->targets().isEmpty()) {
             if (scene->eventsLeft() == 0)
                 return true;
-            wait(ArenaScene::TickInterval);
+            m_mouse.wait(ArenaScene::TickInterval);
             if (scene->targets().isEmpty())
                 return fail(QStringLiteral("no group on the map, yet events are left"));
             continue;

@@ -2,65 +2,37 @@
 #define SCRIPTEDPARTICIPANT_H
 
 #include "arena/goaltarget.h"
+#include "viewmouse.h"
 
 #include <QList>
-#include <QPoint>
 #include <QPointF>
-#include <QPointer>
 #include <QString>
 
 class ArenaRobot;
 class ArenaScene;
 class QGraphicsView;
+class RoutePlanner;
 
-// Does in an arena what a participant does, with nothing but mouse events on
-// the viewport of the view that shows it: selects robots by the arena's
-// selection method (clicks on each robot, or a box dragged around them, or a
-// plain click for one), sends them with right clicks, and completes the
-// arena's target groups, finding ways around the walls.
-//
-// The arena is stepped by hand through its clock seam (the participant turns
-// the seam on), or runs on its real timers while the participant waits in the
-// event loop. Either way the arena only moves while the participant waits.
+// Does in an arena what a participant does, with nothing but its mouse on the
+// view that shows it: selects robots by the arena's selection method (clicks
+// on each robot, or a box dragged around them, or a plain click for one),
+// sends them with right clicks, and completes the arena's target groups,
+// finding ways around the walls. The arena moves only while the mouse waits.
 class ScriptedParticipant
 {
 public:
-    enum class Clock { Stepped, Real };
+    explicit ScriptedParticipant(QGraphicsView *view,
+                                 ViewMouse::Clock clock = ViewMouse::Clock::Stepped);
 
-    explicit ScriptedParticipant(QGraphicsView *view, Clock clock = Clock::Stepped);
+    // The mouse it plays with, also for the steps of a test in between.
+    ViewMouse &mouse() { return m_mouse; }
+    ArenaScene *arena() const { return m_mouse.arena(); }
 
-    QGraphicsView *view() const { return m_view; }
-    ArenaScene *arena() const;
-    Clock clock() const { return m_clock; }
-
-    // Why the last high-level step (select, drive, achieve) failed.
-    QString failure() const { return m_failure; }
+    // Why the last high-level step (select, drive, achieve) failed, or why
+    // the last events went nowhere, whichever came later.
+    QString failure() const;
     // Group move commands given so far (two or more robots at once).
     int groupCommands() const { return m_groupCommands; }
-
-    // The mouse. Points are scene points: the view is scrolled to show them
-    // if needed, and the event goes to the viewport pixel that shows them.
-    // Every event carries the buttons held at that moment.
-    QPoint pixelOf(const QPointF &scenePoint);
-    // The scene point the view makes of the pixel that shows a scene point:
-    // where a click aimed at the point really lands.
-    QPointF landingPoint(const QPointF &scenePoint);
-    void press(Qt::MouseButton button, const QPointF &scenePoint);
-    void moveTo(const QPointF &scenePoint);
-    void release(Qt::MouseButton button, const QPointF &scenePoint);
-    void click(Qt::MouseButton button, const QPointF &scenePoint);
-    // Press, release, double click and release, as the window system sends
-    // a double click.
-    void doubleClick(Qt::MouseButton button, const QPointF &scenePoint);
-    // The same at a viewport pixel, which may lie anywhere, even outside.
-    void pressPixel(Qt::MouseButton button, const QPoint &pixel);
-    void clickPixel(Qt::MouseButton button, const QPoint &pixel);
-    void movePixel(const QPoint &pixel);
-    void releasePixel(Qt::MouseButton button, const QPoint &pixel);
-    void doubleClickPixel(Qt::MouseButton button, const QPoint &pixel);
-    Qt::MouseButtons heldButtons() const { return held; }
-    // A left drag from one point to another through the given number of moves.
-    void drag(const QPointF &from, const QPointF &to, int moves = 4);
 
     // Selection, by the arena's selection method. Exactly these robots are
     // selected afterwards, or failure() says why not.
@@ -71,15 +43,6 @@ public:
     void command(const QPointF &point);
     // Selects the robot alone and right-clicks at the point.
     bool send(ArenaRobot *robot, const QPointF &point);
-
-    // Lets the arena run: stepped by hand, or real time in the event loop.
-    void wait(int milliseconds);
-    // A stepped participant adds the time it steps to this counter, which a
-    // test may give the study log as the time of its lines, so that the same
-    // input always writes the same log (see MyLogger::setTimeSource).
-    void setSteppedTime(qint64 *time) { m_steppedTime = time; }
-    // Waits until no robot moves; false if one still does after the time.
-    bool waitUntilStopped(int milliseconds = 30000);
 
     // Brings the robot to the goal by right clicks, one leg of the way at a
     // time around walls and other robots. The goal is met when the robot
@@ -100,14 +63,14 @@ private:
         double cost = 0;
     };
 
-    QPoint visiblePixel(const QPointF &scenePoint);
-    void sendMouse(int type, Qt::MouseButton button, const QPoint &pixel);
     // A point of the arena in view where a click meets no item at all.
     bool findBareFloor(QPointF *point);
     bool boxSelect(const QList<ArenaRobot *> &robots);
     bool clickSelect(const QList<ArenaRobot *> &robots);
     bool fail(const QString &why);
-
+    void clearFailure();
+    // Ways as the clicks that send robots along them really land.
+    RoutePlanner planRoutes();
     // Where the robot, sent there, stands on the spot's target with room
     // around it; false when every such place is taken.
     bool spotGoal(ArenaRobot *robot, const QPointF &spot, QPointF *goal);
@@ -128,10 +91,7 @@ private:
     bool groupOnMap() const;
     bool work(const QList<QPointF> &spots);
 
-    QPointer<QGraphicsView> m_view;
-    Clock m_clock;
-    qint64 *m_steppedTime = nullptr;
-    Qt::MouseButtons held = Qt::NoButton;
+    ViewMouse m_mouse;
     QString m_failure;
     int m_groupCommands = 0;
     // The group being worked on, and its spots, which robots making way for
