@@ -70,7 +70,7 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption out(QStringList{QStringLiteral("o"), QStringLiteral("out")},
                                  QStringLiteral("The folder to write the report into."),
-                                 QStringLiteral("DIR"), QStringLiteral("veltrano-report"));
+                                 QStringLiteral("DIR"), QStringLiteral("report"));
     parser.addOption(out);
     parser.addPositionalArgument(QStringLiteral("SOURCE"), QStringLiteral("Where the logs are."),
                                  QStringLiteral("SOURCE..."));
