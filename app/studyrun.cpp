@@ -48,12 +48,7 @@ MyLogger *StudyRun::log() const
 
 StudyRun::Conditions StudyRun::drawConditions()
 {
-    static const char *const maps[] = {"simple.png", "cavesq.png", "rooms.png"};
-    Conditions conditions;
-    conditions.mapName = QString::fromLatin1(maps[StudyRandom::choose(3)]);
-    conditions.movementMethod = MovementMethod(StudyRandom::choose(2) + 1);
-    conditions.selectionMethod = SelectionMethod(StudyRandom::choose(2) + 1);
-    return conditions;
+    return StudyConditions::draw();
 }
 
 QString StudyRun::closingMessage()
@@ -76,7 +71,7 @@ int StudyRun::exec()
     // One reading of the time of day both seeds the run and names the log's
     // start, so the header alone reproduces the run's draws.
     const QTime now = clock();
-    StudyRandom::seed(quint32(QTime(0, 0).msecsTo(now)));
+    StudyRandom::seed(StudyConditions::seedOf(now));
     studyLog = std::make_unique<MyLogger>(QString(), now);
     if (logTimeSource)
         studyLog->setTimeSource(logTimeSource);

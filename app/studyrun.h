@@ -1,7 +1,7 @@
 #ifndef STUDYRUN_H
 #define STUDYRUN_H
 
-#include "arena/controlmethods.h"
+#include "arena/studyconditions.h"
 
 #include <QString>
 #include <QTime>
@@ -18,12 +18,7 @@ class UninstallerLauncher;
 class StudyRun
 {
 public:
-    struct Conditions
-    {
-        QString mapName;
-        SelectionMethod selectionMethod = SelectionMethod::Off;
-        MovementMethod movementMethod = MovementMethod::Off;
-    };
+    using Conditions = StudyConditions;
 
     StudyRun();
     ~StudyRun();

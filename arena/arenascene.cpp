@@ -3,7 +3,6 @@
 #include "arenamapitem.h"
 #include "arenarobot.h"
 #include "base/mylogger.h"
-#include "base/studyrandom.h"
 #include "goaltarget.h"
 #include "groupplanner.h"
 #include "selectionbox.h"
@@ -153,7 +152,7 @@ void ArenaScene::tick()
     if (m_targets.isEmpty() && m_eventsLeft == 0)
         emit finalTargetComplete();
     for (int i = 0; i < achievedGroups; ++i)
-        createTargetGroup(StudyRandom::choose(4) + 1);
+        createTargetGroup(TargetLayout::randomOrder());
 }
 
 void ArenaScene::timerEvent(QTimerEvent *event)

@@ -26,6 +26,11 @@ QPointF TargetLayout::randomPosition(double arenaSize)
     return QPointF(x, y);
 }
 
+int TargetLayout::randomOrder()
+{
+    return StudyRandom::choose(4) + 1;
+}
+
 QPointF TargetLayout::shiftedFromEdges(const QPointF &anchor)
 {
     QPointF shifted = anchor;

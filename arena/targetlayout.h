@@ -23,6 +23,10 @@ QList<QPointF> linkedPositions(const QPointF &anchor, int order);
 // origin, drawn from the run's generator, x first.
 QPointF randomPosition(double arenaSize);
 
+// The order of a group whose order is left to chance (the test's groups and
+// every replacement): one draw from the run's generator, 1 to 4 alike.
+int randomOrder();
+
 // The anchor moved away from the left and then the top edge.
 QPointF shiftedFromEdges(const QPointF &anchor);
 

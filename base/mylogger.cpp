@@ -30,6 +30,22 @@ MyLogger::MyLogger(const QString &fileName, const QTime &start) : startTime(star
         device = new QFile(fileName);
         opened = device->open(mode);
     }
+    begin(opened);
+}
+
+MyLogger::MyLogger(QIODevice *device, bool opened, const QTime &start)
+    : startTime(start), device(device)
+{
+    begin(opened);
+}
+
+std::unique_ptr<MyLogger> MyLogger::inMemory(const QTime &startTime)
+{
+    return std::unique_ptr<MyLogger>(new MyLogger(nullptr, false, startTime));
+}
+
+void MyLogger::begin(bool opened)
+{
     if (opened)
         stream.setDevice(device);
     syncTimer.setSingleShot(true);

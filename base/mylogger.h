@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -26,6 +27,10 @@ public:
     // the driver passes the same reading it seeds the random generator with.
     explicit MyLogger(const QString &fileName, const QTime &startTime = QTime::currentTime());
     virtual ~MyLogger();
+
+    // A log that lives in memory only: what a replay of a run writes
+    // through the arenas' own code, to be read back with contents().
+    static std::unique_ptr<MyLogger> inMemory(const QTime &startTime);
 
     MyLogger(const MyLogger &) = delete;
     MyLogger &operator=(const MyLogger &) = delete;
@@ -55,6 +60,9 @@ public:
     static constexpr int SyncDelay = 1000;
 
 private:
+    // Takes the device (none for a log in memory only), opened or not.
+    MyLogger(QIODevice *device, bool opened, const QTime &startTime);
+    void begin(bool opened);
     void write(const QString &line);
     void dropFile();
 

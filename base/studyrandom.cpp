@@ -1,18 +1,23 @@
 #include "studyrandom.h"
 
 namespace {
-quint32 state = 1;
+quint32 current = 1;
 }
 
 void StudyRandom::seed(quint32 seed)
 {
-    state = seed;
+    current = seed;
 }
 
 int StudyRandom::next()
 {
-    state = state * 214013u + 2531011u;
-    return int((state >> 16) & 0x7fff);
+    current = current * 214013u + 2531011u;
+    return int((current >> 16) & 0x7fff);
+}
+
+quint32 StudyRandom::state()
+{
+    return current;
 }
 
 int StudyRandom::choiceOf(int value, int parts)

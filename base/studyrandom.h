@@ -15,6 +15,9 @@ constexpr int Max = 32767;
 
 void seed(quint32 seed);
 int next();
+// Where the sequence stands: seeding with it goes on from here, so a reader
+// of a log can take up the run's sequence at any arena.
+quint32 state();
 
 // Which of `parts` choices a drawn value stands for: the range split into
 // `parts` ranges as equal as possible, the lowest range giving 0.

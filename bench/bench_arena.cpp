@@ -88,7 +88,7 @@ struct OurArena
     void addStartGroups()
     {
         for (int i = 0; i < 3; ++i)
-            scene.createTargetGroup(StudyRandom::choose(4) + 1);
+            scene.createTargetGroup(TargetLayout::randomOrder());
     }
 
     void createTargetGroup(int order) { scene.createTargetGroup(order); }
@@ -160,7 +160,7 @@ struct LiteralArena
     void addStartGroups()
     {
         for (int i = 0; i < 3; ++i)
-            createTargetGroup(StudyRandom::choose(4) + 1);
+            createTargetGroup(TargetLayout::randomOrder());
     }
 
     void createTargetGroup(int order)

@@ -1,9 +1,9 @@
 #include "groupmethodtester.h"
 
 #include "arena/arenascene.h"
+#include "arena/targetlayout.h"
 #include "base/escapekeyguard.h"
 #include "base/mylogger.h"
-#include "base/studyrandom.h"
 #include "ui_groupmethodtester.h"
 
 GroupMethodTester::GroupMethodTester(MyLogger *log, const QString &mapName,
@@ -25,7 +25,7 @@ GroupMethodTester::GroupMethodTester(MyLogger *log, const QString &mapName,
     scene->addRobot(QStringLiteral("yellow"), 150, 400);
     scene->addRobot(QStringLiteral("red"), 300, 400);
     for (int i = 0; i < 3; ++i)
-        scene->createTargetGroup(StudyRandom::choose(4) + 1);
+        scene->createTargetGroup(TargetLayout::randomOrder());
 
     // However the test ends, nothing of it may move or write to the log
     // while the rest of the study runs.

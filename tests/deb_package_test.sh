@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Guards the Debian package: it holds the program, its desktop entry and icon,
 # and the unpacked program starts on its own, shows the consent form in a real
-# X display, and writes no study log before consent.
+# X display, and writes no study log before consent. It also holds the
+# researcher's report tool, which reports on a log from the unpacked package.
 set -euo pipefail
 
 build_dir=$1
@@ -34,7 +35,8 @@ echo "package: $(basename "$deb")"
 
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/veltrano ./usr/share/applications/veltrano.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/veltrano.svg; do
+    ./usr/share/icons/hicolor/scalable/apps/veltrano.svg ./usr/bin/veltrano-report \
+    ./usr/share/veltrano/tools/export-logs ./usr/share/veltrano/server/veltrano/uploadstore.php; do
     grep -q " $path\$" <<<"$contents" || fail "package lacks $path"
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets"
@@ -70,4 +72,10 @@ size=$(DISPLAY=$display xwininfo -name Veltrano | awk '/Width:/{w=$2} /Height:/{
 echo "consent form shown, ${size}"
 [ "$size" = "582x478" ] || fail "consent form is $size, not 582x478"
 [ -z "$(ls -A "$work/tmp")" ] || fail "files written before consent: $(ls "$work/tmp")"
-echo "PASS: package installs a program that opens with the consent form"
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+"$work/root/usr/bin/veltrano-report" --out "$work/report" \
+    "$source_dir/tests/data/recorded/rooms-selection1-movement1.log" >/dev/null 2>&1 \
+    || fail "the packaged veltrano-report did not verify a recorded log"
+[ -f "$work/report/report.html" ] || fail "the packaged veltrano-report wrote no report.html"
+echo "PASS: package installs a program that opens with the consent form, and the report tool"

@@ -218,6 +218,20 @@ void compareWithRecording(const Row &row, const QString &log)
     QCOMPARE(written.size(), recorded.size());
 }
 
+// A run on real timers writes another log every time; one of them is kept
+// as the report's example of such a run (VELTRANO_RECORD_LOGS=1 keeps a new
+// one).
+void keepRealTimerRun(const Row &row, const QString &log)
+{
+    if (!qEnvironmentVariableIntValue("VELTRANO_RECORD_LOGS"))
+        return;
+    QFile file(QStringLiteral("%1/%2-real.log")
+                   .arg(QStringLiteral(VELTRANO_REAL_TIMER_DIR), runName(row)));
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.fileName()));
+    file.write(log.toUtf8());
+    qInfo("recorded %s", qPrintable(file.fileName()));
+}
+
 // One participant going through the study from consent to the closing
 // message with the mouse alone, keeping what the windows showed. Pictures go
 // to the given directory: of every window as it was seen when asked for, and
@@ -500,10 +514,12 @@ void readShownLog(const Row &row, const QString &log, qint64 runTime, QList<Even
     *events = reader.events();
     const QList<Event> &read = *events;
     // Times count from the log's start, within the run.
-    if (row.realTimers)
+    if (row.realTimers) {
         QVERIFY(read.last().milliseconds <= runTime);
-    else
+        keepRealTimerRun(row, log);
+    } else {
         compareWithRecording(row, log);
+    }
     for (qsizetype i = 1; i < read.size(); ++i)
         QVERIFY2(read[i].milliseconds >= read[i - 1].milliseconds,
                  qPrintable(QStringLiteral("line %1 goes back in time").arg(read[i].line)));

@@ -10,6 +10,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <memory>
+
 class TestMyLogger : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ private slots:
     void logThatCannotBeWrittenIsKeptWhole_data();
     void logThatCannotBeWrittenIsKeptWhole();
     void removeFileDeletesTheLogFromDisk();
+    void logInMemoryWritesTheSameLinesAndNoFile();
 };
 
 void TestMyLogger::freshLogHoldsOnlyTheHeaderLine()
@@ -190,6 +193,29 @@ void TestMyLogger::removeFileDeletesTheLogFromDisk()
     QVERIFY(!QFile::exists(path));
     log.logEvent(QStringLiteral("after removal"));
     QVERIFY(!QFile::exists(path));
+}
+
+// A replay writes its arenas' lines into memory: the same text as a log on
+// disk, with the times its clock gives, and nothing in the temporary directory.
+void TestMyLogger::logInMemoryWritesTheSameLinesAndNoFile()
+{
+    QTemporaryDir dir;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.path().toLocal8Bit());
+    {
+        std::unique_ptr<MyLogger> log = MyLogger::inMemory(QTime(8, 12, 31, 415));
+        qint64 now = 0;
+        log->setTimeSource([&now] { return now; });
+        log->logEvent(QStringLiteral("ArenaScene Started"));
+        now = 1350;
+        log->logEvent(QStringLiteral("Created Robot Name 0"));
+        QCOMPARE(log->contents(), QStringLiteral("Started at 08:12:31.415\n"
+                                                 "0 : ArenaScene Started\n"
+                                                 "1350 : Created Robot Name 0\n"));
+        QCOMPARE(log->fileName(), QString());
+    }
+    qputenv("TMPDIR", saved);
+    QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMyLogger)

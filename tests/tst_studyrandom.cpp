@@ -11,6 +11,7 @@ class TestStudyRandom : public QObject
 private slots:
     void sameSeedGivesTheSameSequence();
     void knownSequenceOfSeedOne();
+    void sequenceGoesOnFromItsState();
     void drawsStayWithinTheRange();
     void chooseSplitsTheRangeAsEquallyAsPossible_data();
     void chooseSplitsTheRangeAsEquallyAsPossible();
@@ -35,6 +36,21 @@ void TestStudyRandom::knownSequenceOfSeedOne()
     QCOMPARE(StudyRandom::next(), 18467);
     QCOMPARE(StudyRandom::next(), 6334);
     QCOMPARE(StudyRandom::next(), 26500);
+}
+
+// A log's reader takes up the run's sequence where an arena began.
+void TestStudyRandom::sequenceGoesOnFromItsState()
+{
+    StudyRandom::seed(29551415);
+    for (int i = 0; i < 37; ++i)
+        StudyRandom::next();
+    const quint32 state = StudyRandom::state();
+    QList<int> rest;
+    for (int i = 0; i < 10; ++i)
+        rest << StudyRandom::next();
+    StudyRandom::seed(state);
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(StudyRandom::next(), rest[i]);
 }
 
 void TestStudyRandom::drawsStayWithinTheRange()

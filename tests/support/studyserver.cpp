@@ -274,7 +274,7 @@ QList<StudyServer::StoredLog> StudyServer::storedLogs(bool *ok) const
     const QList<QByteArray> lines = index.readAll().split('\n');
     for (int i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines[i].split(',');
-        if (fields.size() != 4)
+        if (fields.size() < 4)
             continue;
         StoredLog log;
         log.file = QString::fromUtf8(fields[0]);

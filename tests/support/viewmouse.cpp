@@ -126,9 +126,16 @@ void ViewMouse::dragPixels(const QPoint &from, const QPoint &to, int moves)
 void ViewMouse::wait(int milliseconds)
 {
     if (m_clock == Clock::Stepped) {
-        arena()->advanceClock(milliseconds);
-        if (m_steppedTime)
-            *m_steppedTime += milliseconds;
+        // One step at a time, the time counted first, so that what the
+        // arena writes in a step carries that step's time, as it does on
+        // real timers.
+        for (int done = 0; done < milliseconds;) {
+            const int slice = qMin(ArenaScene::StepInterval, milliseconds - done);
+            if (m_steppedTime)
+                *m_steppedTime += slice;
+            arena()->advanceClock(slice);
+            done += slice;
+        }
     } else
         QTest::qWait(milliseconds);
 }

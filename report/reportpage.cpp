@@ -1,0 +1,194 @@
+#include "reportpage.h"
+
+#include "report/reportpictures.h"
+#include "report/runsummary.h"
+
+#include <QMap>
+
+#include <algorithm>
+
+namespace ReportPage {
+
+namespace {
+
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString seconds(qint64 ms)
+{
+    return ms < 0 ? QStringLiteral("–") : QString::number(ms / 1000.0, 'f', 1);
+}
+
+QString median(QList<qint64> values)
+{
+    if (values.isEmpty())
+        return QStringLiteral("–");
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return seconds(n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+QString conditionOf(const RunSummary &run)
+{
+    if (!run.conditionsRead)
+        return QStringLiteral("–");
+    return QStringLiteral("%1, %2, %3")
+        .arg(RunSummary::mapWord(run.conditions.mapName),
+             RunSummary::selectionWord(run.conditions.selectionMethod),
+             RunSummary::movementWord(run.conditions.movementMethod));
+}
+
+// A row of cells; texts are escaped here, and nothing is put into them
+// after, so that a run's name holding "%1" stays as it is.
+QString row(const QStringList &cells, const QList<bool> &textual, bool failed = false)
+{
+    QString html = failed ? QStringLiteral("<tr class=\"failed\">") : QStringLiteral("<tr>");
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        html += textual.value(i) ? QStringLiteral("<td class=\"text\">") : QStringLiteral("<td>");
+        html += cells[i] + QStringLiteral("</td>");
+    }
+    return html + QStringLiteral("</tr>\n");
+}
+
+const char style[] = R"(
+body { font-family: sans-serif; margin: 2em; color: #222; }
+h1 { margin-bottom: 0.2em; }
+table { border-collapse: collapse; margin: 1em 0; }
+th, td { border: 1px solid #ccc; padding: 0.25em 0.6em; text-align: right; }
+th { background: #f0f0f0; }
+th.text, td.text { text-align: left; }
+tr.failed td { background: #fde8e8; }
+.figures span { display: inline-block; margin-right: 2em; font-size: 1.2em; }
+.gallery { display: flex; flex-wrap: wrap; gap: 12px; }
+.gallery figure { margin: 0; width: 400px; }
+.gallery img { width: 400px; height: 400px; border: 1px solid #ccc; }
+.gallery figcaption { font-size: 0.85em; }
+)";
+
+} // namespace
+
+QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStringList &tableFiles)
+{
+    int verified = 0, follows = 0, groups = 0, atStep = 0;
+    qint64 largest = -1;
+    QMap<QString, QList<const RunSummary *>> byCondition;
+    for (const RunSummary &run : runs) {
+        verified += run.verified;
+        follows += run.verified && run.replayWithinOneTick();
+        groups += run.testGroupsAchieved;
+        atStep += run.commandsAtStep;
+        largest = qMax(largest, run.largestDifferenceMs);
+        if (run.conditionsRead)
+            byCondition[QStringLiteral("%1 %2 %3")
+                            .arg(run.conditions.mapName)
+                            .arg(int(run.conditions.selectionMethod))
+                            .arg(int(run.conditions.movementMethod))]
+                << &run;
+    }
+
+    QString page;
+    page += QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                           "<title>Veltrano report</title><style>") +
+            QLatin1String(style) + QStringLiteral("</style></head><body>\n");
+    page += QStringLiteral("<h1>Veltrano report</h1>\n<p class=\"figures\">"
+                           "<span><b>%1</b> runs</span><span><b>%2</b> verified</span>"
+                           "<span><b>%3</b> replayed within one target tick of their log</span>"
+                           "<span><b>%4</b> test groups achieved</span>"
+                           "<span>largest replay difference <b>%5 ms</b></span></p>\n")
+                .arg(runs.size())
+                .arg(verified)
+                .arg(follows)
+                .arg(groups)
+                .arg(largest < 0 ? QStringLiteral("–") : QString::number(largest));
+    page += QStringLiteral("<p>Tables:");
+    for (const QString &file : tableFiles)
+        page += QStringLiteral(" <a href=\"") + escaped(file) + QStringLiteral("\">") +
+                escaped(file) + QStringLiteral("</a>");
+    page += QStringLiteral("</p>\n");
+
+    page += QStringLiteral("<h2>By condition</h2>\n<table><tr><th class=\"text\">map, selection, "
+                           "movement</th><th>runs</th><th>verified</th><th>median test (s)</th>"
+                           "<th>median group completion (s)</th><th>largest replay difference "
+                           "(ms)</th></tr>\n");
+    for (auto it = byCondition.cbegin(); it != byCondition.cend(); ++it) {
+        int conditionVerified = 0;
+        qint64 conditionLargest = -1;
+        QList<qint64> tests, completions;
+        for (const RunSummary *run : it.value()) {
+            conditionVerified += run->verified;
+            conditionLargest = qMax(conditionLargest, run->largestDifferenceMs);
+            if (!run->verified)
+                continue;
+            if (run->testMs >= 0)
+                tests << run->testMs;
+            completions << run->completionMs;
+        }
+        const RunSummary &first = *it.value().first();
+        page +=
+            row({QStringLiteral("<span style=\"color:%1\">&#9632;</span> ")
+                         .arg(ReportPictures::mapColour(first.conditions.mapName).name()) +
+                     escaped(conditionOf(first)),
+                 QString::number(it.value().size()), QString::number(conditionVerified),
+                 median(tests), median(completions),
+                 conditionLargest < 0 ? QStringLiteral("–") : QString::number(conditionLargest)},
+                {true});
+    }
+    page += QStringLiteral("</table>\n");
+
+    page += QStringLiteral("<h2>Completion time per group</h2>\n<p><img id=\"plot\" src=\"") +
+            escaped(plotFile) +
+            QStringLiteral("\" alt=\"Completion time per test group by condition\" "
+                           "width=\"1200\" height=\"620\"></p>\n");
+
+    page += QStringLiteral(
+        "<h2>Runs</h2>\n<table><tr><th class=\"text\">run</th><th>started at</th>"
+        "<th class=\"text\">condition</th><th class=\"text\">verified</th><th>test (s)</th>"
+        "<th>groups achieved</th><th>move commands</th><th class=\"text\">replay</th>"
+        "<th>largest difference (ms)</th></tr>\n");
+    for (const RunSummary &run : runs) {
+        const QString name = run.picture.isEmpty()
+                                 ? escaped(run.name)
+                                 : QStringLiteral("<a href=\"") + escaped(run.picture) +
+                                       QStringLiteral("\">") + escaped(run.name) +
+                                       QStringLiteral("</a>");
+        page +=
+            row({name, run.startTime.toString(QStringLiteral("hh:mm:ss.zzz")),
+                 escaped(conditionOf(run)),
+                 run.verified ? QStringLiteral("yes") : escaped(run.problem), seconds(run.testMs),
+                 QString::number(run.testGroupsAchieved), QString::number(run.testMoveCommands),
+                 run.replayFollows ? QStringLiteral("follows the log") : escaped(run.replayProblem),
+                 run.largestDifferenceMs < 0 ? QStringLiteral("–")
+                                             : QString::number(run.largestDifferenceMs)},
+                {true, false, true, true, false, false, false, true},
+                !run.verified || !run.replayWithinOneTick());
+    }
+    page += QStringLiteral("</table>\n<p>Each run is replayed with the arena itself: its robots "
+                           "step every 50 ms from its start, its targets check and its groups "
+                           "are replaced every 100 ms, and the participant's commands are given "
+                           "at their logged times. A command logged at the very millisecond of "
+                           "a step is given after the step, as the program does; %1 commands "
+                           "were so (<code>commands_at_step_time</code> in runs.csv). The "
+                           "largest difference is the largest between a group's achievement in "
+                           "the log and in the replay.</p>\n")
+                .arg(atStep);
+
+    page += QStringLiteral("<h2>The test of every run</h2>\n<p>The test arena with its map; "
+                           "each robot's replayed path in its colour, from a ring where it "
+                           "started to its disc where it stopped; the target groups numbered "
+                           "in the order they appeared.</p>\n<div class=\"gallery\">\n");
+    for (const RunSummary &run : runs) {
+        if (run.picture.isEmpty())
+            continue;
+        page += QStringLiteral("<figure><a href=\"") + escaped(run.picture) +
+                QStringLiteral("\"><img src=\"") + escaped(run.picture) +
+                QStringLiteral("\" loading=\"lazy\" alt=\"") + escaped(run.name) +
+                QStringLiteral("\"></a><figcaption>") + escaped(run.name) + QStringLiteral(": ") +
+                escaped(conditionOf(run)) + QStringLiteral("</figcaption></figure>\n");
+    }
+    page += QStringLiteral("</div>\n</body></html>\n");
+    return page;
+}
+
+} // namespace ReportPage

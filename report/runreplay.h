@@ -1,0 +1,31 @@
+#ifndef RUNREPLAY_H
+#define RUNREPLAY_H
+
+#include "report/replayedrun.h"
+#include "report/verifiedrun.h"
+
+// Plays a run again with the arena model itself, on its stepped clock: each
+// arena is built as its page built it (its groups drawn from the run's
+// generator where the arena took it up), the participant's move commands are
+// given to the robots at their logged times, and the arena's clock runs from
+// its start: every robot steps every 50 ms, every target checks every 100 ms,
+// and the arena's own tick removes and replaces the achieved groups.
+//
+// A command logged at the very millisecond of a step could have come before
+// or after it. The program steps its arenas on a timer and handles the mouse
+// between timer events, and a step whose time has come is due before any
+// later event: the replay gives such a command after the step (StepFirst).
+// The other order can be asked for to measure what the choice changes.
+class RunReplay
+{
+public:
+    enum class AtStep { StepFirst, CommandFirst };
+
+    // A group the log reports achieved is looked for this long after its
+    // arena stopped, so that a replay a little late still says by how much.
+    static constexpr int Grace = 1000;
+
+    static ReplayedRun replay(const VerifiedRun &run, AtStep atStep = AtStep::StepFirst);
+};
+
+#endif

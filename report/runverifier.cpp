@@ -1,0 +1,413 @@
+#include "runverifier.h"
+
+#include "arena/arenascene.h"
+#include "arena/groupplanner.h"
+#include "arena/targetlayout.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
+
+#include <QtMath>
+
+namespace {
+
+using Event = StudyLogReader::Event;
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Two coordinates the same but for the six significant digits a log keeps of
+// each: a formation place is the click plus 125, rounded on its own.
+bool sameAsLogged(double a, double b)
+{
+    return qAbs(a - b) <= 1e-5 * qMax(1.0, qMax(qAbs(a), qAbs(b)));
+}
+
+bool sameAsLogged(const QPointF &a, const QPointF &b)
+{
+    return sameAsLogged(a.x(), b.x()) && sameAsLogged(a.y(), b.y());
+}
+
+// Robot names of a selection or command: each a robot of the arena, in
+// creation order, none twice.
+bool robotsInOrder(const QStringList &robots, int robotCount)
+{
+    int last = -1;
+    for (const QString &name : robots) {
+        const int index = name.toInt();
+        if (index <= last || index >= robotCount)
+            return false;
+        last = index;
+    }
+    return true;
+}
+
+} // namespace
+
+RunVerifier::RunVerifier(VerifiedRun *run) : run(run) {}
+
+RunVerifier::~RunVerifier() = default;
+
+VerifiedRun RunVerifier::verify(const QString &name, const QString &log)
+{
+    VerifiedRun run;
+    run.name = name;
+    const StudyLogReader reader = StudyLogReader::read(log);
+    run.lineCount = int(log.count(QLatin1Char('\n'))) + (log.endsWith(QLatin1Char('\n')) ? 0 : 1);
+    run.startTime = reader.startTime();
+
+    RunVerifier verifier(&run);
+    verifier.events = reader.events();
+    for (const StudyLogReader::Problem &problem : reader.problems()) {
+        verifier.fail(problem.line, problem.reason == QLatin1String("unknown event")
+                                        ? QStringLiteral("not a line the program writes")
+                                        : problem.reason);
+        break;
+    }
+    for (qsizetype i = 1; i < verifier.events.size(); ++i) {
+        if (verifier.events[i].milliseconds < verifier.events[i - 1].milliseconds) {
+            verifier.fail(verifier.events[i].line, QStringLiteral("its time goes back"));
+            break;
+        }
+    }
+    if (run.startTime.isValid() && verifier.walk() && !log.endsWith(QLatin1Char('\n')))
+        verifier.fail(run.lineCount, QStringLiteral("the last line has no line end: cut off"));
+    run.verified = run.problemLine == 0;
+    return run;
+}
+
+bool RunVerifier::fail(int line, const QString &reason)
+{
+    if (run->problemLine == 0 || line < run->problemLine) {
+        run->problemLine = line;
+        run->problem = reason;
+    }
+    return false;
+}
+
+bool RunVerifier::expect(StudyLogReader::Kind kind, const QString &text)
+{
+    if (atEnd())
+        return fail(run->lineCount + 1, QStringLiteral("the log ends before ") + quoted(text));
+    if (peek().kind != kind)
+        return fail(peek().line,
+                    QStringLiteral("out of the run's order: %1 expected here").arg(quoted(text)));
+    return true;
+}
+
+bool RunVerifier::walk()
+{
+    if (!conditions())
+        return false;
+    placementLog = MyLogger::inMemory(run->startTime);
+    placementLinesRead = 0;
+
+    const QList<QList<StudyArenas::Plan>> &pages = StudyArenas::tutorialPages();
+    for (int page = 0; page < pages.size(); ++page) {
+        if (page > 0) {
+            if (atEnd() || peek().kind != StudyLogReader::ArenaStarted)
+                break;
+            // The task pages hold the dialog's button until their tasks are done.
+            if (!pages[page - 1][StudyArenas::workingArena(pages[page - 1])]
+                     .createdOrders.isEmpty() &&
+                !complete)
+                return fail(peek().line,
+                            QStringLiteral("the tutorial goes on before the tasks of %1 are done")
+                                .arg(pages[page - 1].first().name));
+            closeArenas(peek().milliseconds);
+        }
+        if (!openPage(pages[page]) || !work())
+            return false;
+    }
+    if (!expect(StudyLogReader::TutorialConcluded, QStringLiteral("Tutorial is concluded.")))
+        return false;
+    run->tutorialEndMs = take().milliseconds;
+    closeArenas(run->tutorialEndMs);
+
+    if (!openPage({StudyArenas::test()}))
+        return false;
+    if (!expect(StudyLogReader::TestSetUp, QStringLiteral("ArenaScene Setup, execing sim..")))
+        return false;
+    run->testShownMs = take().milliseconds;
+    if (!work())
+        return false;
+    if (!expect(StudyLogReader::TestConcluded, QStringLiteral("Test is concluded.")))
+        return false;
+    run->testEndMs = take().milliseconds;
+    closeArenas(run->testCompleteMs >= 0 ? run->testCompleteMs : run->testEndMs);
+
+    if (!survey() ||
+        !expect(StudyLogReader::SurveyConcluded, QStringLiteral("Survey is concluded.")))
+        return false;
+    run->surveyEndMs = take().milliseconds;
+    if (!atEnd())
+        return fail(peek().line, QStringLiteral("nothing follows \"Survey is concluded.\""));
+    return true;
+}
+
+bool RunVerifier::conditions()
+{
+    run->seed = StudyConditions::seedOf(run->startTime);
+    StudyRandom::seed(run->seed);
+    const StudyConditions drawn = StudyConditions::draw();
+    run->conditions = drawn;
+    run->conditionsRead = true;
+    const struct
+    {
+        StudyLogReader::Kind kind;
+        QString text;
+        QString what;
+    } lines[] = {
+        {StudyLogReader::MapChosen, QStringLiteral("Chose map type ") + drawn.mapName,
+         QStringLiteral("map")},
+        {StudyLogReader::MovementMethodChosen,
+         QStringLiteral("Chose movement method %1").arg(int(drawn.movementMethod)),
+         QStringLiteral("movement method")},
+        {StudyLogReader::SelectionMethodChosen,
+         QStringLiteral("Chose selection method %1").arg(int(drawn.selectionMethod)),
+         QStringLiteral("selection method")},
+    };
+    for (const auto &line : lines) {
+        if (!expect(line.kind, line.text))
+            return false;
+        if (peek().text != line.text)
+            return fail(peek().line, QStringLiteral("the seed %1 draws another %2: %3")
+                                         .arg(run->seed)
+                                         .arg(line.what, quoted(line.text)));
+        take();
+    }
+    return true;
+}
+
+bool RunVerifier::openPage(const QList<StudyArenas::Plan> &page)
+{
+    const int workingIndex = StudyArenas::workingArena(page);
+    firstOfPage = int(run->arenas.size());
+    for (int i = 0; i < page.size(); ++i) {
+        if (atEnd())
+            return fail(run->lineCount + 1,
+                        QStringLiteral("the log ends before %1 opens").arg(page[i].name));
+        VerifiedRun::Arena arena;
+        arena.plan = page[i];
+        arena.firstLine = int(peek().line);
+        arena.startMs = peek().milliseconds;
+        arena.randomState = StudyRandom::state();
+        run->arenas << arena;
+        std::unique_ptr<ArenaScene> built(
+            StudyArenas::build(page[i], run->conditions, placementLog.get()));
+        if (i == workingIndex) {
+            working = int(run->arenas.size()) - 1;
+            open.clear();
+            complete = false;
+        }
+        if (!follow())
+            return false;
+        if (i == workingIndex)
+            placement = std::move(built);
+    }
+    return true;
+}
+
+void RunVerifier::closeArenas(qint64 ms)
+{
+    for (int i = firstOfPage; i < run->arenas.size(); ++i)
+        run->arenas[i].endMs = ms;
+}
+
+QStringList RunVerifier::newPlacementLines()
+{
+    QStringList lines = placementLog->contents().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeFirst(); // the header
+    lines = lines.mid(placementLinesRead);
+    placementLinesRead += lines.size();
+    const QString separator = QStringLiteral(" : ");
+    for (QString &line : lines)
+        line = line.mid(line.indexOf(separator) + separator.size());
+    return lines;
+}
+
+bool RunVerifier::follow()
+{
+    for (const QString &expected : newPlacementLines()) {
+        if (atEnd())
+            return fail(run->lineCount + 1,
+                        QStringLiteral("the log ends before ") + quoted(expected));
+        const Event &event = peek();
+        if (event.text != expected) {
+            if (event.kind == StudyLogReader::TargetGroupCreated &&
+                expected.startsWith(QStringLiteral("New Target Group")))
+                return fail(event.line,
+                            QStringLiteral("the seed %1 places this group otherwise: %2")
+                                .arg(run->seed)
+                                .arg(quoted(expected)));
+            return fail(event.line, QStringLiteral("%1 expected here").arg(quoted(expected)));
+        }
+        take();
+        if (event.kind != StudyLogReader::TargetGroupCreated)
+            continue;
+        VerifiedRun::Group group;
+        group.arena = working;
+        group.index = 1;
+        for (const VerifiedRun::Group &other : std::as_const(run->groups)) {
+            if (other.arena == working)
+                ++group.index;
+        }
+        group.order = event.number;
+        group.spots = event.points;
+        group.createdMs = event.milliseconds;
+        group.createdLine = event.line;
+        open << int(run->groups.size());
+        run->groups << group;
+    }
+    return true;
+}
+
+bool RunVerifier::work()
+{
+    VerifiedRun::Arena &arena = run->arenas[working];
+    while (!atEnd()) {
+        const Event &event = peek();
+        switch (event.kind) {
+        case StudyLogReader::LeftMouseDown:
+        case StudyLogReader::LeftMouseRelease:
+        case StudyLogReader::RightMouseDown:
+            break;
+        case StudyLogReader::SelectionChanged:
+            if (!selection(event))
+                return false;
+            break;
+        case StudyLogReader::RobotMoveCommand:
+        case StudyLogReader::GroupMoveCommand:
+            if (!command(event))
+                return false;
+            break;
+        case StudyLogReader::TargetGroupAchieved:
+            if (!achieved())
+                return false;
+            // The test's window closes with its last group.
+            if (complete && arena.plan.name == StudyArenas::test().name)
+                return true;
+            continue;
+        default:
+            return true;
+        }
+        arena.input << take();
+    }
+    return true;
+}
+
+bool RunVerifier::selection(const Event &event)
+{
+    const StudyArenas::Plan &plan = run->arenas[working].plan;
+    if (StudyArenas::selectionMethod(plan, run->conditions) == SelectionMethod::Off)
+        return fail(event.line, QStringLiteral("nothing can be selected in %1").arg(plan.name));
+    if (!robotsInOrder(event.robots, int(plan.robots.size())))
+        return fail(event.line, QStringLiteral("not the arena's robots in their order"));
+    return true;
+}
+
+bool RunVerifier::command(const Event &event)
+{
+    const StudyArenas::Plan &plan = run->arenas[working].plan;
+    if (next == 0 || events[next - 1].kind != StudyLogReader::RightMouseDown)
+        return fail(event.line, QStringLiteral("a command without its right click"));
+    const QPointF click = events[next - 1].position;
+    if (StudyArenas::selectionMethod(plan, run->conditions) == SelectionMethod::Off)
+        return fail(event.line, QStringLiteral("nothing can be selected in %1").arg(plan.name));
+    if (!robotsInOrder(event.robots, int(plan.robots.size())))
+        return fail(event.line, QStringLiteral("not the arena's robots in their order"));
+    if (event.kind == StudyLogReader::RobotMoveCommand) {
+        if (event.position != click)
+            return fail(event.line, QStringLiteral("the robot is not sent to the right click"));
+        return true;
+    }
+    const int n = int(event.robots.size());
+    if (n < 2)
+        return fail(event.line, QStringLiteral("a group command for one robot"));
+    switch (StudyArenas::movementMethod(plan, run->conditions)) {
+    case MovementMethod::Formation: {
+        // Each formation place taken by one robot.
+        QList<QPointF> places = GroupPlanner::formationSlots(click, n);
+        for (const QPointF &destination : event.points) {
+            qsizetype i = 0;
+            while (i < places.size() && !sameAsLogged(places[i], destination))
+                ++i;
+            if (i == places.size())
+                return fail(event.line, QStringLiteral("not the formation around the right click"));
+            places.removeAt(i);
+        }
+        return true;
+    }
+    case MovementMethod::Translation:
+        for (const QPointF &destination : event.points) {
+            if (sameAsLogged(destination, click))
+                return true;
+        }
+        return fail(event.line, QStringLiteral("no robot of the group is sent to the right click"));
+    default:
+        return fail(event.line, QStringLiteral("no group moves in %1").arg(plan.name));
+    }
+}
+
+bool RunVerifier::achieved()
+{
+    // One tick: the achieved groups in the order they were created, then the
+    // arena's completion, then one replacement for each.
+    const qint64 ms = peek().milliseconds;
+    int achievedCount = 0;
+    int lastPosition = -1;
+    const QList<int> before = open;
+    while (!atEnd() && peek().kind == StudyLogReader::TargetGroupAchieved &&
+           peek().milliseconds == ms) {
+        const Event &event = take();
+        int position = -1;
+        for (int i = 0; i < before.size(); ++i) {
+            const VerifiedRun::Group &group = run->groups[before[i]];
+            if (group.spots.first() == event.position && group.order == event.number &&
+                open.contains(before[i]))
+                position = i;
+        }
+        if (position < 0)
+            return fail(event.line, QStringLiteral("no such group is on the map"));
+        if (position < lastPosition)
+            return fail(event.line, QStringLiteral("achieved out of the order of creation"));
+        lastPosition = position;
+        VerifiedRun::Group &group = run->groups[before[position]];
+        group.achievedMs = event.milliseconds;
+        group.achievedLine = event.line;
+        open.removeOne(before[position]);
+        ++achievedCount;
+    }
+    if (open.isEmpty() && placement->eventsLeft() == 0) {
+        complete = true;
+        if (run->arenas[working].plan.name == StudyArenas::test().name) {
+            if (!expect(StudyLogReader::ArenaComplete,
+                        QStringLiteral("Arena complete, Group Method Tester window closing.")))
+                return false;
+            run->testCompleteMs = take().milliseconds;
+        }
+    }
+    for (int i = 0; i < achievedCount; ++i) {
+        placement->createTargetGroup(TargetLayout::randomOrder());
+        if (!follow())
+            return false;
+    }
+    return true;
+}
+
+bool RunVerifier::survey()
+{
+    for (int question = 0; !atEnd() && peek().kind == StudyLogReader::SurveyAnswer; ++question) {
+        const Event &event = take();
+        if (event.number != question || question > 5)
+            return fail(event.line,
+                        question > 5 ? QStringLiteral("the survey has five questions")
+                                     : QStringLiteral("question %1 expected here").arg(question));
+        if (event.value < 0 || event.value > 7 || (question == 0 && event.value != 0))
+            return fail(event.line, QStringLiteral("not an answer the survey gives"));
+        if (question > 0)
+            run->answers[question] = event.value;
+    }
+    return true;
+}

@@ -1,0 +1,82 @@
+#ifndef STUDYARENAS_H
+#define STUDYARENAS_H
+
+#include "arena/controlmethods.h"
+
+#include <QList>
+#include <QPoint>
+#include <QPointF>
+#include <QString>
+
+class ArenaScene;
+class MyLogger;
+class QObject;
+struct StudyConditions;
+
+// Every arena of a run, as the program builds it: the tutorial's pages in the
+// order the tutorial opens them, then the test. A log names an arena only by
+// "ArenaScene Started"; where its robots stand, what groups it starts with and
+// with which size, map and methods it is built belong to the pages and the
+// test window, and are written down here so that a log can be checked and
+// replayed without them. tst_studyarenas holds this table against the real
+// pages and test window.
+namespace StudyArenas {
+
+// Which methods an arena takes: none (the tutorial's pictures), 1 and 1
+// whatever the run drew (the page that teaches moving one agent), or the
+// run's.
+enum class Methods { Off, MovingPage, Run };
+// Which map picture an arena shows: none, the open field, or the run's.
+enum class Map { None, Simple, Run };
+
+struct RobotStart
+{
+    QString colour;
+    QPoint position;
+};
+
+struct ShownGroup
+{
+    int order;
+    QPointF anchor;
+};
+
+struct Plan
+{
+    // "tutorial-1" to "tutorial-6" for the tutorial's pages, "test" for the
+    // test; the arenas of one page share its name.
+    QString name;
+    double size = 0;
+    Map map = Map::None;
+    Methods methods = Methods::Off;
+    int eventsLeft = 0;
+    QList<RobotStart> robots;
+    // Groups put at a given place: neither logged nor counted.
+    QList<ShownGroup> shownGroups;
+    // Groups created at random places, logged and counted, in this order; a
+    // zero is an order drawn from the run's generator.
+    QList<int> createdOrders;
+};
+
+// The arenas of each tutorial page, the pages in the order the tutorial shows
+// them; a page's arenas in the order the page builds them.
+const QList<QList<Plan>> &tutorialPages();
+const Plan &test();
+
+QString mapName(const Plan &plan, const StudyConditions &conditions);
+SelectionMethod selectionMethod(const Plan &plan, const StudyConditions &conditions);
+MovementMethod movementMethod(const Plan &plan, const StudyConditions &conditions);
+
+// The arena as its page or window builds it, but on a clock stepped by hand
+// (ArenaScene::setManualClock): its robots, its shown groups and its created
+// groups, drawn from the run's generator where it stands.
+ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger *log,
+                  QObject *parent = nullptr);
+
+// The arena of a page in which the participant works: the last one with
+// robots (the pictures before it only show), or the last one of all.
+int workingArena(const QList<Plan> &page);
+
+} // namespace StudyArenas
+
+#endif

@@ -1,0 +1,23 @@
+#ifndef RECORDEDLOGS_H
+#define RECORDEDLOGS_H
+
+#include <QString>
+#include <QStringList>
+
+// The logs the end-to-end test records (tests/data/recorded: one run on the
+// stepped clock for each pair of map and methods) and the run on real timers
+// it keeps as an example (tests/data/realtimers).
+namespace RecordedLogs {
+
+QString folder();
+// The stepped runs' file names, in order.
+QStringList names();
+// The kept run on real timers.
+QString realTimerName();
+// The file of either kind of run, by its name.
+QString path(const QString &name);
+QString text(const QString &name);
+
+} // namespace RecordedLogs
+
+#endif

@@ -1,0 +1,317 @@
+// Guards the report's check of a log against its seed: every log the
+// end-to-end test records verifies, and a log that was edited, cut short or
+// mixed with another fails at the first line that does not follow.
+#include "app/studyrun.h"
+#include "arena/studyconditions.h"
+#include "base/mylogger.h"
+#include "base/studyrandom.h"
+#include "report/runverifier.h"
+#include "support/modalanswerer.h"
+#include "support/recordedlogs.h"
+#include "tutorial/tutorialdialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+QStringList linesOf(const QString &log)
+{
+    QStringList lines = log.split(QLatin1Char('\n'));
+    lines.removeLast(); // after the last line end
+    return lines;
+}
+
+QString joined(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// 1-based number of the first line holding the text, from the given line on.
+int lineWith(const QStringList &lines, const QString &text, int from = 1)
+{
+    for (int i = from - 1; i < lines.size(); ++i) {
+        if (lines[i].contains(text))
+            return i + 1;
+    }
+    qFatal("no line holds %s", qPrintable(text));
+}
+
+using Edit = std::function<QString(const QString &log, int *line)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+class TestRunVerifier : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordedRunsVerify_data();
+    void recordedRunsVerify();
+    void editedLogFailsAtTheFirstLineThatDoesNotFollow_data();
+    void editedLogFailsAtTheFirstLineThatDoesNotFollow();
+    void headerOfAnotherRunWithTheSameConditionsFailsAtTheFirstGroup();
+    void runLeftEarlyVerifies_data();
+    void runLeftEarlyVerifies();
+};
+
+void TestRunVerifier::recordedRunsVerify_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList files = RecordedLogs::names();
+    QCOMPARE(files.size(), 12);
+    for (const QString &file : files + QStringList{RecordedLogs::realTimerName()})
+        QTest::newRow(qPrintable(file)) << file;
+}
+
+void TestRunVerifier::recordedRunsVerify()
+{
+    QFETCH(QString, file);
+    const VerifiedRun run = RunVerifier::verify(file, RecordedLogs::text(file));
+    QVERIFY2(run.verified,
+             qPrintable(QStringLiteral("line %1: %2").arg(run.problemLine).arg(run.problem)));
+    // The file's name says the conditions.
+    QCOMPARE(QStringLiteral("%1-selection%2-movement%3")
+                 .arg(run.conditions.mapName.section(QLatin1Char('.'), 0, 0))
+                 .arg(int(run.conditions.selectionMethod))
+                 .arg(int(run.conditions.movementMethod)),
+             file.section(QStringLiteral(".log"), 0, 0).remove(QStringLiteral("-real")));
+    // Three intro pictures, moving, simple tasks, multiple agents, four
+    // samples and the practice arena, free practice, the test.
+    QCOMPARE(run.arenas.size(), 13);
+    const int test = run.testArena();
+    QCOMPARE(test, 12);
+    int testGroups = 0, testAchieved = 0;
+    for (const VerifiedRun::Group &group : run.groups) {
+        if (group.arena == test) {
+            ++testGroups;
+            testAchieved += group.achievedMs >= 0;
+        }
+    }
+    QCOMPARE(testGroups, 10);
+    QCOMPARE(testAchieved, 10);
+    QVERIFY(run.testCompleteMs > run.testShownMs);
+    QVERIFY(run.testEndMs >= run.testCompleteMs);
+    QCOMPARE(run.arenas[test].endMs, run.testCompleteMs);
+    for (int question = 1; question <= 5; ++question)
+        QVERIFY(run.answers[question] >= 1 && run.answers[question] <= 7);
+}
+
+void TestRunVerifier::editedLogFailsAtTheFirstLineThatDoesNotFollow_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("reason");
+
+    const auto replace = [](const QString &text, const QString &by) {
+        return Edit([text, by](const QString &log, int *line) {
+            QStringList lines = linesOf(log);
+            *line = lineWith(lines, text);
+            lines[*line - 1].replace(text, by);
+            return joined(lines);
+        });
+    };
+    const auto remove = [](const QString &text) {
+        return Edit([text](const QString &log, int *line) {
+            QStringList lines = linesOf(log);
+            *line = lineWith(lines, text);
+            lines.removeAt(*line - 1);
+            return joined(lines);
+        });
+    };
+    const QString file = QStringLiteral("simple-selection1-movement1.log");
+
+    QTest::newRow("a group's coordinate")
+        << file
+        << replace(QStringLiteral("(-1086.53, 190.362) 8 events left"),
+                   QStringLiteral("(-1086.53, 190.363) 8 events left"))
+        << QStringLiteral("places this group otherwise");
+    QTest::newRow("an achieved group's coordinate")
+        << file
+        << replace(QStringLiteral("anchor at (-1271.63, 704.291)"),
+                   QStringLiteral("anchor at (-1271.63, 704.292)"))
+        << QStringLiteral("no such group");
+    QTest::newRow("a command's coordinate")
+        << file
+        << replace(QStringLiteral("ordered to move to (-1089.02, 190.147)"),
+                   QStringLiteral("ordered to move to (-1089.02, 190.148)"))
+        << QStringLiteral("not sent to the right click");
+    QTest::newRow("a time") << file
+                            << replace(QStringLiteral("18500 : Target with anchor"),
+                                       QStringLiteral("17550 : Target with anchor"))
+                            << QStringLiteral("goes back");
+    QTest::newRow("a robot removed")
+        << file << remove(QStringLiteral("4300 : Created Robot Name 2"))
+        << QStringLiteral("\"Created Robot Name 2\" expected");
+    QTest::newRow("a replacement group removed")
+        << file << remove(QStringLiteral("(389.035, 547.121) (139.035, 547.121) 5 events left"))
+        << QStringLiteral("expected");
+    QTest::newRow("an achieved line removed")
+        << file << remove(QStringLiteral("anchor at (-1000.78, 1619.24)"))
+        << QStringLiteral("expected here");
+    QTest::newRow("a tutorial page removed") << file << Edit([](const QString &log, int *line) {
+        // The multiple agents' page: its start, robots and input. The
+        // next page's start reads as its start; the line after it
+        // does not follow.
+        QStringList lines = linesOf(log);
+        const int start = lineWith(lines, QStringLiteral("3300 : ArenaScene Started"));
+        const int end = lineWith(lines, QStringLiteral("4300 : ArenaScene Started"));
+        lines.erase(lines.begin() + start - 1, lines.begin() + end - 1);
+        *line = start + 1;
+        return joined(lines);
+    }) << QStringLiteral("expected");
+    QTest::newRow("the survey's answers swapped")
+        << file << Edit([](const QString &log, int *line) {
+               QStringList lines = linesOf(log);
+               *line = lineWith(lines, QStringLiteral("Survey: Question 2"));
+               lines.swapItemsAt(*line - 1, *line);
+               return joined(lines);
+           })
+        << QStringLiteral("question 2 expected");
+    QTest::newRow("two runs' lines swapped") << file << Edit([](const QString &log, int *line) {
+        // From the test's first group on, the lines of another run.
+        QStringList lines = linesOf(log);
+        const QStringList other = linesOf(RecordedLogs::text("rooms-selection2-movement2.log"));
+        *line = lineWith(lines, QStringLiteral("9 events left"));
+        const int from = lineWith(other, QStringLiteral("9 events left"));
+        for (int i = 0; i < 40; ++i)
+            lines[*line - 1 + i] = other[from - 1 + i];
+        return joined(lines);
+    }) << QString();
+    QTest::newRow("another run appended") << file << Edit([](const QString &log, int *line) {
+        *line = int(linesOf(log).size()) + 1;
+        return log + RecordedLogs::text("cavesq-selection1-movement2.log");
+    }) << QString();
+    QTest::newRow("a header from another run") << file << Edit([](const QString &log, int *line) {
+        QStringList lines = linesOf(log);
+        lines[0] = linesOf(RecordedLogs::text("rooms-selection2-movement2.log")).first();
+        *line = 2;
+        return joined(lines);
+    }) << QStringLiteral("draws another map");
+    QTest::newRow("cut off after a line") << file << Edit([](const QString &log, int *line) {
+        const QStringList lines = linesOf(log);
+        *line = lineWith(lines, QStringLiteral("Target with anchor at (389.035, 547.121)"));
+        return joined(lines.mid(0, *line - 1));
+    }) << QStringLiteral("the log ends before \"Test is concluded.\"");
+    QTest::newRow("cut off inside a line") << file << Edit([](const QString &log, int *line) {
+        const QStringList lines = linesOf(log);
+        *line = lineWith(lines, QStringLiteral("Target with anchor at (389.035, 547.121)"));
+        return joined(lines.mid(0, *line - 1)) + lines[*line - 1].left(40);
+    }) << QStringLiteral("not a line the program writes");
+    QTest::newRow("cut off before the last line end")
+        << file << Edit([](const QString &log, int *line) {
+               *line = int(linesOf(log).size());
+               return log.chopped(1);
+           })
+        << QStringLiteral("no line end");
+}
+
+void TestRunVerifier::editedLogFailsAtTheFirstLineThatDoesNotFollow()
+{
+    QFETCH(QString, file);
+    QFETCH(Edit, edit);
+    QFETCH(QString, reason);
+    int line = 0;
+    const QString edited = edit(RecordedLogs::text(file), &line);
+    const VerifiedRun run = RunVerifier::verify(file, edited);
+    QVERIFY(!run.verified);
+    QVERIFY2(run.problemLine == line, qPrintable(QStringLiteral("line %1 (%2), not line %3: %4")
+                                                     .arg(run.problemLine)
+                                                     .arg(run.problem)
+                                                     .arg(line)
+                                                     .arg(linesOf(edited).value(line - 1))));
+    QVERIFY2(run.problem.contains(reason), qPrintable(run.problem));
+}
+
+// A header whose seed draws the same map and methods: the draws of the
+// conditions agree, the tutorial's first group does not.
+void TestRunVerifier::headerOfAnotherRunWithTheSameConditionsFailsAtTheFirstGroup()
+{
+    const QString log = RecordedLogs::text(QStringLiteral("cavesq-selection2-movement1.log"));
+    QStringList lines = linesOf(log);
+    const VerifiedRun original = RunVerifier::verify(QString(), log);
+    QTime other = original.startTime;
+    StudyConditions drawn;
+    do {
+        other = other.addMSecs(1);
+        StudyRandom::seed(StudyConditions::seedOf(other));
+        drawn = StudyConditions::draw();
+    } while (drawn.mapName != original.conditions.mapName ||
+             drawn.movementMethod != original.conditions.movementMethod ||
+             drawn.selectionMethod != original.conditions.selectionMethod);
+    lines[0] = QStringLiteral("Started at ") + other.toString(QStringLiteral("hh:mm:ss.zzz"));
+
+    const VerifiedRun run = RunVerifier::verify(QString(), joined(lines));
+    QVERIFY(!run.verified);
+    QCOMPARE(run.problemLine, lineWith(lines, QStringLiteral("New Target Group")));
+}
+
+void TestRunVerifier::runLeftEarlyVerifies_data()
+{
+    // Pages shown before the tutorial is closed; none past an unfinished task
+    // page, whose button holds the participant there.
+    QTest::addColumn<int>("tutorialPages");
+    QTest::addColumn<int>("surveyAnswers"); // given before the survey is closed
+    QTest::newRow("every window closed at once") << 1 << 0;
+    QTest::newRow("tutorial left on its task page") << 3 << 0;
+    QTest::newRow("tutorial left on the moving page, two answers") << 2 << 2;
+}
+
+// A participant may close any window by its title bar: the log the program
+// writes then is a run's all the same, and verifies.
+void TestRunVerifier::runLeftEarlyVerifies()
+{
+    QFETCH(int, tutorialPages);
+    QFETCH(int, surveyAnswers);
+    QTemporaryDir temporary;
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toLocal8Bit());
+    StudyRun run;
+    run.setUploadUrl(QUrl(QStringLiteral("http://127.0.0.1:9/")));
+    QString log;
+    ModalAnswerer answerer;
+    answerer.expect(QStringLiteral("ConsentForm"),
+                    ModalAnswerer::clickButton(QStringLiteral("YesIncludeButton")));
+    answerer.expect(QStringLiteral("TutorialDialog"), [tutorialPages](QWidget *window) {
+        auto *tutorial = qobject_cast<TutorialDialog *>(window);
+        while (tutorial->step() < tutorialPages)
+            tutorial->nextTutorialStep();
+        tutorial->close();
+    });
+    answerer.expect(QStringLiteral("GroupMethodTester"), ModalAnswerer::closeWindow());
+    answerer.expect(QStringLiteral("SurveyForm"), [surveyAnswers](QWidget *survey) {
+        auto *next = survey->findChild<QPushButton *>(QStringLiteral("pushButton"));
+        for (int i = 0; i <= surveyAnswers && surveyAnswers > 0; ++i)
+            next->click();
+        survey->close();
+    });
+    answerer.expect(QStringLiteral("LogDataSubmissionForm"), [&run, &log](QWidget *upload) {
+        log = run.log()->contents();
+        ModalAnswerer::clickButton(QStringLiteral("pushButton"))(upload);
+    });
+    answerer.expect(QStringLiteral("QMessageBox"),
+                    ModalAnswerer::clickMessageBoxButton(QMessageBox::No));
+    QCOMPARE(run.exec(), 0);
+    qputenv("TMPDIR", savedTemp);
+    QCOMPARE(answerer.pending(), 0);
+
+    const VerifiedRun verified = RunVerifier::verify(QString(), log);
+    QVERIFY2(verified.verified, qPrintable(QStringLiteral("line %1: %2\n%3")
+                                               .arg(verified.problemLine)
+                                               .arg(verified.problem, log)));
+    QCOMPARE(verified.testCompleteMs, -1);
+    QVERIFY(verified.testEndMs >= verified.testShownMs);
+    QCOMPARE(verified.answers[1], surveyAnswers > 0 ? 0 : -1);
+    QCOMPARE(verified.answers[surveyAnswers + 1], -1);
+}
+
+QTEST_MAIN(TestRunVerifier)
+#include "tst_runverifier.moc"
