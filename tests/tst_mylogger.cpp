@@ -1,12 +1,27 @@
 // Guards the study log's file format: the header, the "<ms> : <text>" lines,
 // reading back without disturbing the writer, and a log that cannot be written.
 #include "base/mylogger.h"
+#include "support/tempdiroverride.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The file is written in text mode: on disk each line ends in the system's
+// line end, while reading it back gives line feeds alone.
+#ifdef Q_OS_WIN
+const QByteArray lineEndOnDisk = "\r\n";
+#else
+const QByteArray lineEndOnDisk = "\n";
+#endif
+
+} // namespace
 
 class TestMyLogger : public QObject
 {
@@ -20,7 +35,9 @@ private slots:
     void eventLinesHaveTimeSeparatorAndText();
     void readingBackLeavesTheWritePositionAlone();
     void eachLineIsOnDiskWhenLogEventReturns();
+    void linesEndInTheSystemsLineEndOnDiskAndInLineFeedsReadBack();
     void temporaryLogHasARecognisableNameInTheTempDirectory();
+    void temporaryLogIsInTheSystemsOwnTemporaryDirectory();
     void namedFileIsUsedWhenGiven();
     void unwritableTemporaryDirectoryGivesEmptyContents();
     void removeFileDeletesTheLogFromDisk();
@@ -103,15 +120,34 @@ void TestMyLogger::eachLineIsOnDiskWhenLogEventReturns()
     QFile::remove(log.fileName());
 }
 
+void TestMyLogger::linesEndInTheSystemsLineEndOnDiskAndInLineFeedsReadBack()
+{
+    MyLogger log{QString()};
+    log.logEvent(QStringLiteral("first"));
+    log.logEvent(QStringLiteral("second"));
+    const QString text = log.contents();
+    QCOMPARE(text.count('\n'), 3);
+    QVERIFY(!text.contains('\r'));
+
+    QFile file(log.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes, text.toUtf8().replace("\n", lineEndOnDisk));
+    file.close();
+    QFile::remove(log.fileName());
+}
+
 // The file must be in the directory as soon as the log exists, without anyone
 // asking for its name: a participant looks for it there.
 void TestMyLogger::temporaryLogHasARecognisableNameInTheTempDirectory()
 {
     QTemporaryDir dir;
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", dir.path().toLocal8Bit());
-    MyLogger log{QString()};
-    qputenv("TMPDIR", saved);
+    std::unique_ptr<MyLogger> created;
+    {
+        TempDirOverride temp(dir.path());
+        created = std::make_unique<MyLogger>(QString());
+    }
+    MyLogger &log = *created;
     log.logEvent(QStringLiteral("on disk"));
 
     const QStringList files = QDir(dir.path()).entryList(QDir::Files);
@@ -121,6 +157,22 @@ void TestMyLogger::temporaryLogHasARecognisableNameInTheTempDirectory()
                  .hasMatch(),
              qPrintable(files[0]));
     QCOMPARE(QFileInfo(log.fileName()).fileName(), files[0]);
+}
+
+// Where the participant is told to look for it: on Windows %TEMP% (which
+// Windows asks after TMP), elsewhere the directory that TMPDIR names.
+void TestMyLogger::temporaryLogIsInTheSystemsOwnTemporaryDirectory()
+{
+    MyLogger log{QString()};
+    const QFileInfo file(log.fileName());
+    QCOMPARE(file.absolutePath(), QDir::tempPath());
+#ifdef Q_OS_WIN
+    const QString named = qEnvironmentVariable(qEnvironmentVariableIsSet("TMP") ? "TMP" : "TEMP");
+    QCOMPARE(QDir::toNativeSeparators(file.absolutePath()).toLower(),
+             QDir::toNativeSeparators(QDir::cleanPath(named)).toLower());
+#endif
+    QVERIFY(file.fileName().startsWith(QLatin1String("veltrano-log-")));
+    log.removeFile();
 }
 
 void TestMyLogger::namedFileIsUsedWhenGiven()
@@ -134,20 +186,17 @@ void TestMyLogger::namedFileIsUsedWhenGiven()
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().endsWith(" : named\n"));
+    QVERIFY(file.readAll().endsWith(" : named" + lineEndOnDisk));
 }
 
 void TestMyLogger::unwritableTemporaryDirectoryGivesEmptyContents()
 {
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", "/nonexistent/veltrano-test-dir");
-    {
-        MyLogger log{QString()};
-        log.logEvent(QStringLiteral("lost"));
-        QCOMPARE(log.contents(), QString());
-        QCOMPARE(log.fileName(), QString());
-    }
-    qputenv("TMPDIR", saved);
+    QTemporaryDir dir;
+    TempDirOverride temp(dir.filePath(QStringLiteral("no-such-directory")));
+    MyLogger log{QString()};
+    log.logEvent(QStringLiteral("lost"));
+    QCOMPARE(log.contents(), QString());
+    QCOMPARE(log.fileName(), QString());
 }
 
 void TestMyLogger::removeFileDeletesTheLogFromDisk()
