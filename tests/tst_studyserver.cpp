@@ -243,7 +243,7 @@ void TestStudyServer::nothingAboutTheSenderIsStored()
 {
     QCOMPARE(send("POST", formBody("Started at 08:00:00.000\n")).status, 200);
     server->stop();
-    QFile database(server->dsn().mid(QStringLiteral("sqlite:").size()));
+    QFile database(server->databaseFile());
     QVERIFY(database.open(QIODevice::ReadOnly));
     const QByteArray bytes = database.readAll();
     QVERIFY(bytes.contains("Started at 08:00:00.000"));

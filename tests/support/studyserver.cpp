@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -42,7 +41,7 @@ QString StudyServer::sourceDirectory()
 
 QString StudyServer::phpProgram()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("php"));
+    return HostProcess::find(QStringLiteral("php"));
 }
 
 bool StudyServer::start(const QString &newDsn)
@@ -59,15 +58,12 @@ bool StudyServer::start(const QString &newDsn)
                                  "php-sqlite3)");
         return false;
     }
+    database = newDsn.isEmpty() ? dir.filePath("uploads.sqlite") : QString();
     dataSource =
-        newDsn.isEmpty() ? QStringLiteral("sqlite:") + dir.filePath("uploads.sqlite") : newDsn;
+        newDsn.isEmpty() ? QStringLiteral("sqlite:") + HostProcess::hostPath(database) : newDsn;
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELTRANO_DSN"), dataSource);
-    process.setProcessEnvironment(environment);
-    // A file, not a pipe: a pipe nobody reads would stall the server.
-    process.setStandardOutputFile(dir.filePath("server.log"));
-    process.setStandardErrorFile(dir.filePath("server.log"), QIODevice::Append);
 
     // Another program may take the free port between the probe and PHP's
     // bind; then PHP exits at once and another port is tried.
@@ -75,13 +71,14 @@ bool StudyServer::start(const QString &newDsn)
         const quint16 port = freePort();
         if (port == 0)
             continue;
-        process.start(php, {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
-                            QStringLiteral("-t"), sourceDirectory() + QStringLiteral("/server")});
-        if (!process.waitForStarted(5000))
+        if (!process.start(php,
+                           {QStringLiteral("-S"), QStringLiteral("127.0.0.1:%1").arg(port),
+                            QStringLiteral("-t"), sourceDirectory() + QStringLiteral("/server")},
+                           environment, dir.filePath("server.log")))
             break;
         QElapsedTimer waited;
         waited.start();
-        while (process.state() == QProcess::Running && waited.elapsed() < 10000) {
+        while (process.isRunning() && waited.elapsed() < 10000) {
             if (accepts(port)) {
                 listeningPort = port;
                 return true;
@@ -97,18 +94,12 @@ bool StudyServer::start(const QString &newDsn)
 void StudyServer::stop()
 {
     listeningPort = 0;
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
+    process.stop();
 }
 
 bool StudyServer::isRunning() const
 {
-    return listeningPort != 0 && process.state() == QProcess::Running;
+    return listeningPort != 0 && process.isRunning();
 }
 
 quint16 StudyServer::port() const
@@ -131,6 +122,11 @@ QString StudyServer::dsn() const
     return dataSource;
 }
 
+QString StudyServer::databaseFile() const
+{
+    return database;
+}
+
 QString StudyServer::output() const
 {
     QFile file(dir.filePath("server.log"));
@@ -149,22 +145,26 @@ QList<StudyServer::StoredLog> StudyServer::storedLogs(bool *ok) const
     QDir(exportDir).removeRecursively();
 
     // The database is created with the first stored log.
-    const QString sqlite = QStringLiteral("sqlite:");
-    if (dataSource.startsWith(sqlite) && !QFile::exists(dataSource.mid(sqlite.size()))) {
+    if (!database.isEmpty() && !QFile::exists(database)) {
         if (ok)
             *ok = true;
         return logs;
     }
 
-    QProcess exporter;
+    QDir().mkpath(exportDir);
+    HostProcess exporter;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELTRANO_DSN"), dataSource);
-    exporter.setProcessEnvironment(environment);
-    exporter.start(phpProgram(),
-                   {sourceDirectory() + QStringLiteral("/tools/export-logs"), exportDir});
-    if (!exporter.waitForFinished(30000) || exporter.exitStatus() != QProcess::NormalExit ||
-        exporter.exitCode() != 0) {
-        qWarning("export-logs failed: %s", exporter.readAllStandardError().constData());
+    const QString output = dir.filePath(QStringLiteral("export.log"));
+    QFile::remove(output);
+    if (!exporter.start(phpProgram(),
+                        {sourceDirectory() + QStringLiteral("/tools/export-logs"),
+                         HostProcess::hostPath(exportDir)},
+                        environment, output) ||
+        !exporter.waitForSuccess(30000)) {
+        QFile messages(output);
+        messages.open(QIODevice::ReadOnly);
+        qWarning("export-logs failed: %s", messages.readAll().constData());
         return logs;
     }
 

@@ -1,9 +1,10 @@
 #ifndef STUDYSERVER_H
 #define STUDYSERVER_H
 
+#include "hostprocess.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -39,6 +40,8 @@ public:
     quint16 port() const;
     QUrl uploadUrl() const;
     QString dsn() const;
+    // The SQLite database of a server started on the temporary one.
+    QString databaseFile() const;
     // What the server wrote to its console, or why it did not start.
     QString output() const;
 
@@ -51,8 +54,9 @@ public:
 
 private:
     QTemporaryDir dir;
-    QProcess process;
+    HostProcess process;
     QString dataSource;
+    QString database;
     QString failure;
     quint16 listeningPort = 0;
 };

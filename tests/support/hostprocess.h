@@ -1,0 +1,50 @@
+#ifndef HOSTPROCESS_H
+#define HOSTPROCESS_H
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A program of the system that the tests run on, such as PHP, started and
+// waited for by a test. The tests built for Windows run under Wine on Linux,
+// where the program is the Linux one: Wine starts it, but gives no handle to
+// wait for it or end it. There it is run through tests/windows/host-run
+// (named by VELTRANO_HOST_RUN), which leaves the program's process id and
+// exit status in files of a folder of ours.
+class HostProcess
+{
+public:
+    HostProcess();
+    ~HostProcess();
+
+    HostProcess(const HostProcess &) = delete;
+    HostProcess &operator=(const HostProcess &) = delete;
+
+    // The program's output, standard and error, is appended to outputFile.
+    bool start(const QString &program, const QStringList &arguments,
+               const QProcessEnvironment &environment, const QString &outputFile);
+    bool isRunning() const;
+    // True when the program ended within the time, by itself, with status 0.
+    bool waitForSuccess(int timeout);
+    // Asks the program to end, and forces it after five seconds.
+    void stop();
+
+    // Where the program finds a file of ours: the Linux path under Wine.
+    static QString hostPath(const QString &path);
+    // How the program is found: by its name on the system's search path.
+    static QString find(const QString &name);
+
+private:
+    bool finishedWithin(int timeout);
+    QString stateFile(const QString &name) const;
+
+    static QString hostRun();
+
+    QProcess process;
+    QTemporaryDir state;
+    bool runningOnHost = false;
+};
+
+#endif
