@@ -451,9 +451,12 @@ void TestLogDataSubmissionForm::uploadToTheStudyServerStoresTheShownLogByteForBy
     QVERIFY(ok);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0].text, shown);
+    // On disk the lines end in the system's line end (CR LF on Windows); the
+    // server gets the text as read back, with line feeds alone.
     QFile file(logPath);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(stored[0].text, file.readAll());
+    QVERIFY(!stored[0].text.contains('\r'));
 }
 
 QTEST_MAIN(TestLogDataSubmissionForm)
