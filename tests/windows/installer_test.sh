@@ -94,13 +94,26 @@ folder_gone_within() {
 
 log_files() { find "$temp_dirs" -name 'veltrano-log-*' 2>/dev/null; }
 
+# Starts the installed program as a participant does; its process in $program.
+start_program() {
+    (cd "$work" && wine 'C:\Program Files\Veltrano\veltrano.exe') >"$work/program.log" 2>&1 &
+    program=$!
+}
+
+program_ends_within() {
+    for _ in $(seq $(($1 * 10))); do
+        kill -0 "$program" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 step "installing silently"
 install_silently
 echo "installed: $(cd "$install_dir" && find . -type f | sort | tr '\n' ' ')"
 
 step "starting the installed program"
-(cd "$work" && wine 'C:\Program Files\Veltrano\veltrano.exe') >"$work/program.log" 2>&1 &
-program=$!
+start_program
 consent=$(window_titled Veltrano 60) || fail "no window titled Veltrano appeared"
 kill -0 "$program" 2>/dev/null || fail "the program ended before showing the consent form"
 sleep 1
@@ -112,11 +125,7 @@ import -window "$consent" "$build_dir/consent-form-wine.png" ||
 
 step "refusing consent: Escape closes the consent form"
 press "$consent" Escape
-for _ in $(seq 100); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-done
-! kill -0 "$program" 2>/dev/null || fail "the program did not end when consent was refused"
+program_ends_within 10 || fail "the program did not end when consent was refused"
 [ -z "$(log_files)" ] || fail "a log was written although consent was refused"
 
 step "uninstalling silently"
@@ -126,8 +135,7 @@ folder_gone_within 30 || fail "C:\\Program Files\\Veltrano is still there: $(ls 
 
 step "installing again and running the study to its closing message"
 install_silently
-(cd "$work" && wine 'C:\Program Files\Veltrano\veltrano.exe') >"$work/program.log" 2>&1 &
-program=$!
+start_program
 consent=$(window_titled Veltrano 60) || fail "no consent form the second time"
 sleep 1
 # Enter presses the dialog's default button, the first: consent.
@@ -143,12 +151,7 @@ closing=$(window_titled 'Thank You!' 60) || fail "no closing message"
 sleep 1
 # Yes is the closing message's default button.
 press "$closing" Return
-for _ in $(seq 100); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-done
-! kill -0 "$program" 2>/dev/null || fail "the program did not end after the closing message"
-grep -q . "$work/program.log" && sed 's/^/program: /' "$work/program.log" | tail -n 20
+program_ends_within 10 || fail "the program did not end after the closing message"
 
 step "confirming the uninstaller that Yes started"
 uninstaller=$(window_titled 'Veltrano Uninstall *' 60) || fail "no uninstaller window appeared"
