@@ -6,9 +6,10 @@
 #  2. the installed program starts with nothing but what the installer
 #     brought, shows the consent form and writes no log before consent;
 #  3. a silent uninstall removes the folder;
-#  4. installed again, the program is taken through the study with the
-#     keyboard to its closing message, where Yes starts that Uninstall.exe,
-#     which then removes the program.
+#  4. installed again, for a user whose %TEMP% is C:\users\Zoë\Temp, the
+#     program is taken through the study with the keyboard to its closing
+#     message: the log is in %TEMP% with its recognisable name and CR LF line
+#     ends, and Yes starts that Uninstall.exe, which removes the program.
 # Leaves the installer, and a picture of the consent form as Wine shows it,
 # in the build folder.
 #
@@ -133,8 +134,12 @@ wine "$install_dir/Uninstall.exe" /S
 wineserver -w
 folder_gone_within 30 || fail "C:\\Program Files\\Veltrano is still there: $(ls -A "$install_dir")"
 
-step "installing again and running the study to its closing message"
+step "installing again and running the study to its closing message, for a user whose temporary folder's name is not ASCII"
 install_silently
+user_temp="$WINEPREFIX/drive_c/users/Zoë/Temp"
+mkdir -p "$user_temp"
+wine_prefix_setenv TEMP 'C:\users\Zoë\Temp'
+wine_prefix_setenv TMP 'C:\users\Zoë\Temp'
 start_program
 consent=$(window_titled Veltrano 60) || fail "no consent form the second time"
 sleep 1
@@ -152,6 +157,18 @@ sleep 1
 # Yes is the closing message's default button.
 press "$closing" Return
 program_ends_within 10 || fail "the program did not end after the closing message"
+
+# The upload window was closed without a choice: the log stays in %TEMP%, its
+# lines ending in CR LF on disk.
+log=$(find "$user_temp" -name 'veltrano-log-*')
+[ "$(wc -l <<<"$log")" = 1 ] && [ -f "$log" ] || fail "not one log in C:\users\Zoë\Temp: $(log_files)"
+[[ "$(basename "$log")" =~ ^veltrano-log-[A-Za-z0-9]{6}\.txt$ ]] || fail "log named $(basename "$log")"
+lines=$(wc -l <"$log")
+[ "$lines" -ge 5 ] && [ "$(grep -c $'\r$' "$log")" = "$lines" ] ||
+    fail "not every line of the log ends in CR LF: $(od -c "$log" | head -n 5)"
+head -n 1 "$log" | grep -q '^Started at [0-9][0-9]:[0-9][0-9]:[0-9][0-9]\.[0-9][0-9][0-9]'$'\r''$' ||
+    fail "the log does not start with its header"
+echo "log kept: C:\\users\\Zoë\\Temp\\$(basename "$log"), $lines lines, each ending in CR LF"
 
 step "confirming the uninstaller that Yes started"
 uninstaller=$(window_titled 'Veltrano Uninstall *' 60) || fail "no uninstaller window appeared"
