@@ -13,6 +13,7 @@
 #include "support/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
 #include "support/studyserver.h"
+#include "support/tempdiroverride.h"
 #include "support/viewmouse.h"
 #include "tutorial/tutorialdialog.h"
 
@@ -634,6 +635,7 @@ private:
     void checkStoredLog(const Participant &participant, qsizetype storedBefore);
 
     QTemporaryDir tempDir;
+    std::unique_ptr<TempDirOverride> tempOverride;
     StudyServer server;
     // Keeps the selection's diagnostic lines out of the test's output.
     std::unique_ptr<StdoutCapture> quiet;
@@ -643,7 +645,7 @@ void TestEndToEnd::initTestCase()
 {
     QVERIFY(tempDir.isValid());
     // The run's log file goes here, so its removal can be seen.
-    qputenv("TMPDIR", tempDir.path().toLocal8Bit());
+    tempOverride = std::make_unique<TempDirOverride>(tempDir.path());
     QVERIFY2(server.start(), qPrintable(server.output()));
 }
 

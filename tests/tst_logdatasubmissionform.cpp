@@ -9,6 +9,7 @@
 #include "studybuildsettings.h"
 #include "support/capturingserver.h"
 #include "support/studyserver.h"
+#include "support/tempdiroverride.h"
 #include "support/testauthority.h"
 #include "support/tlsfront.h"
 
@@ -532,10 +533,10 @@ void TestLogDataSubmissionForm::closingDuringATransferWaitsForItsOutcome()
 // failure says it is only in the window and how to keep it.
 void TestLogDataSubmissionForm::logKeptOnlyInMemoryIsSentAndItsFailureSaysHowToKeepIt()
 {
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", "/nonexistent/veltrano-test-dir");
+    auto missing =
+        std::make_unique<TempDirOverride>(QStringLiteral("/nonexistent/veltrano-test-dir"));
     MyLogger memoryOnly{QString()};
-    qputenv("TMPDIR", saved);
+    missing.reset();
     memoryOnly.logEvent(QStringLiteral("Chose map type cavesq.png"));
     memoryOnly.logEvent(QStringLiteral("Survey is concluded."));
     QCOMPARE(memoryOnly.fileName(), QString());
@@ -578,9 +579,12 @@ void TestLogDataSubmissionForm::uploadToTheStudyServerStoresTheShownLogByteForBy
     QVERIFY(ok);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0].text, shown);
+    // On disk the lines end in the system's line end (CR LF on Windows); the
+    // server gets the text as read back, with line feeds alone.
     QFile file(logPath);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(stored[0].text, file.readAll());
+    QVERIFY(!stored[0].text.contains('\r'));
 }
 
 void TestLogDataSubmissionForm::secureUploadGoesOnlyToAServerWhoseCertificateChecksOut_data()

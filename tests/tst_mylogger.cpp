@@ -2,6 +2,7 @@
 // reading back without disturbing the writer, and a log whose file cannot be
 // written, which is kept whole all the same.
 #include "base/mylogger.h"
+#include "support/tempdiroverride.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,18 @@
 #include <QTest>
 
 #include <memory>
+
+namespace {
+
+// The file is written in text mode: on disk each line ends in the system's
+// line end, while reading it back gives line feeds alone.
+#ifdef Q_OS_WIN
+const QByteArray lineEndOnDisk = "\r\n";
+#else
+const QByteArray lineEndOnDisk = "\n";
+#endif
+
+} // namespace
 
 class TestMyLogger : public QObject
 {
@@ -24,7 +37,9 @@ private slots:
     void eventLinesHaveTimeSeparatorAndText();
     void readingBackLeavesTheWritePositionAlone();
     void eachLineIsOnDiskWhenLogEventReturns();
+    void linesEndInTheSystemsLineEndOnDiskAndInLineFeedsReadBack();
     void temporaryLogHasARecognisableNameInTheTempDirectory();
+    void temporaryLogIsInTheSystemsOwnTemporaryDirectory();
     void namedFileIsUsedWhenGiven();
     void logThatCannotBeWrittenIsKeptWhole_data();
     void logThatCannotBeWrittenIsKeptWhole();
@@ -109,15 +124,34 @@ void TestMyLogger::eachLineIsOnDiskWhenLogEventReturns()
     QFile::remove(log.fileName());
 }
 
+void TestMyLogger::linesEndInTheSystemsLineEndOnDiskAndInLineFeedsReadBack()
+{
+    MyLogger log{QString()};
+    log.logEvent(QStringLiteral("first"));
+    log.logEvent(QStringLiteral("second"));
+    const QString text = log.contents();
+    QCOMPARE(text.count('\n'), 3);
+    QVERIFY(!text.contains('\r'));
+
+    QFile file(log.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes, text.toUtf8().replace("\n", lineEndOnDisk));
+    file.close();
+    QFile::remove(log.fileName());
+}
+
 // The file must be in the directory as soon as the log exists, without anyone
 // asking for its name: a participant looks for it there.
 void TestMyLogger::temporaryLogHasARecognisableNameInTheTempDirectory()
 {
     QTemporaryDir dir;
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", dir.path().toLocal8Bit());
-    MyLogger log{QString()};
-    qputenv("TMPDIR", saved);
+    std::unique_ptr<MyLogger> created;
+    {
+        TempDirOverride temp(dir.path());
+        created = std::make_unique<MyLogger>(QString());
+    }
+    MyLogger &log = *created;
     log.logEvent(QStringLiteral("on disk"));
 
     const QStringList files = QDir(dir.path()).entryList(QDir::Files);
@@ -127,6 +161,22 @@ void TestMyLogger::temporaryLogHasARecognisableNameInTheTempDirectory()
                  .hasMatch(),
              qPrintable(files[0]));
     QCOMPARE(QFileInfo(log.fileName()).fileName(), files[0]);
+}
+
+// Where the participant is told to look for it: on Windows %TEMP% (which
+// Windows asks after TMP), elsewhere the directory that TMPDIR names.
+void TestMyLogger::temporaryLogIsInTheSystemsOwnTemporaryDirectory()
+{
+    MyLogger log{QString()};
+    const QFileInfo file(log.fileName());
+    QCOMPARE(file.absolutePath(), QDir::tempPath());
+#ifdef Q_OS_WIN
+    const QString named = qEnvironmentVariable(qEnvironmentVariableIsSet("TMP") ? "TMP" : "TEMP");
+    QCOMPARE(QDir::toNativeSeparators(file.absolutePath()).toLower(),
+             QDir::toNativeSeparators(QDir::cleanPath(named)).toLower());
+#endif
+    QVERIFY(file.fileName().startsWith(QLatin1String("veltrano-log-")));
+    log.removeFile();
 }
 
 void TestMyLogger::namedFileIsUsedWhenGiven()
@@ -140,15 +190,14 @@ void TestMyLogger::namedFileIsUsedWhenGiven()
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().endsWith(" : named\n"));
+    QVERIFY(file.readAll().endsWith(" : named" + lineEndOnDisk));
 }
 
 void TestMyLogger::logThatCannotBeWrittenIsKeptWhole_data()
 {
     QTest::addColumn<QString>("tempDir");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("missing temporary directory")
-        << "/nonexistent/veltrano-test-dir" << QString();
+    QTest::newRow("missing temporary directory") << "/nonexistent/veltrano-test-dir" << QString();
     QTest::newRow("temporary directory is a file") << "FILE" << QString();
     // Every write fails as on a full disk.
     if (QFile::exists(QStringLiteral("/dev/full")))
@@ -166,11 +215,11 @@ void TestMyLogger::logThatCannotBeWrittenIsKeptWhole()
         QVERIFY(notADirectory.open());
         tempDir = notADirectory.fileName();
     }
-    const QByteArray saved = qgetenv("TMPDIR");
+    std::unique_ptr<TempDirOverride> temp;
     if (!tempDir.isEmpty())
-        qputenv("TMPDIR", tempDir.toLocal8Bit());
+        temp = std::make_unique<TempDirOverride>(tempDir);
     MyLogger log(fileName, QTime(9, 30));
-    qputenv("TMPDIR", saved);
+    temp.reset();
     log.logEvent(QStringLiteral("first"));
     log.logEvent(QStringLiteral("second"));
     log.syncToDisk();
@@ -200,9 +249,8 @@ void TestMyLogger::removeFileDeletesTheLogFromDisk()
 void TestMyLogger::logInMemoryWritesTheSameLinesAndNoFile()
 {
     QTemporaryDir dir;
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", dir.path().toLocal8Bit());
     {
+        TempDirOverride temp(dir.path());
         std::unique_ptr<MyLogger> log = MyLogger::inMemory(QTime(8, 12, 31, 415));
         qint64 now = 0;
         log->setTimeSource([&now] { return now; });
@@ -214,7 +262,6 @@ void TestMyLogger::logInMemoryWritesTheSameLinesAndNoFile()
                                                  "1350 : Created Robot Name 0\n"));
         QCOMPARE(log->fileName(), QString());
     }
-    qputenv("TMPDIR", saved);
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include "report/runverifier.h"
 #include "support/modalanswerer.h"
 #include "support/recordedlogs.h"
+#include "support/tempdiroverride.h"
 #include "tutorial/tutorialdialog.h"
 
 #include <QDir>
@@ -272,8 +273,7 @@ void TestRunVerifier::runLeftEarlyVerifies()
     QFETCH(int, tutorialPages);
     QFETCH(int, surveyAnswers);
     QTemporaryDir temporary;
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", temporary.path().toLocal8Bit());
+    auto temp = std::make_unique<TempDirOverride>(temporary.path());
     StudyRun run;
     run.setUploadUrl(QUrl(QStringLiteral("http://127.0.0.1:9/")));
     QString log;
@@ -300,7 +300,7 @@ void TestRunVerifier::runLeftEarlyVerifies()
     answerer.expect(QStringLiteral("QMessageBox"),
                     ModalAnswerer::clickMessageBoxButton(QMessageBox::No));
     QCOMPARE(run.exec(), 0);
-    qputenv("TMPDIR", savedTemp);
+    temp.reset();
     QCOMPARE(answerer.pending(), 0);
 
     const VerifiedRun verified = RunVerifier::verify(QString(), log);

@@ -12,6 +12,7 @@
 #include "support/modalanswerer.h"
 #include "support/scriptedparticipant.h"
 #include "support/studyserver.h"
+#include "support/tempdiroverride.h"
 #include "tutorial/tutorialdialog.h"
 #include "tutorial/tutorialmultipleagentswidget.h"
 
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+
+#include <memory>
 
 namespace {
 
@@ -59,13 +62,23 @@ void answerSurvey(QWidget *survey)
     }
 }
 
-// What the upload window showed, and what the log file held at that moment.
+// What the upload window showed, and what the log file held at that moment,
+// read back as text and as the bytes on disk.
 struct UploadWindow
 {
     QString shown;
     QString file;
+    QByteArray bytesOnDisk;
     QStringList filesInTemp;
 };
+
+// The log is written in text mode: on disk its lines end in the system's
+// line end.
+#ifdef Q_OS_WIN
+const QByteArray lineEndOnDisk = "\r\n";
+#else
+const QByteArray lineEndOnDisk = "\n";
+#endif
 
 QString shownLog(QWidget *upload)
 {
@@ -128,13 +141,19 @@ private:
     void runWithConsent(StudyRun &run, const Answers &answers = Answers(),
                         UploadWindow *window = nullptr);
 
-    QTemporaryDir tempDir;
+    // The system's temporary directory for every run: a user folder whose
+    // name is not ASCII, as on Windows for a user such as this one.
+    QTemporaryDir tempRoot;
+    QDir tempDir;
+    std::unique_ptr<TempDirOverride> tempOverride;
 };
 
 void TestStudyRun::initTestCase()
 {
-    QVERIFY(tempDir.isValid());
-    qputenv("TMPDIR", tempDir.path().toLocal8Bit());
+    QVERIFY(tempRoot.isValid());
+    tempDir.setPath(tempRoot.filePath(QStringLiteral("Users/Zo\u00EB/AppData/Local/Temp")));
+    QVERIFY(tempDir.mkpath(QStringLiteral(".")));
+    tempOverride = std::make_unique<TempDirOverride>(tempDir.path());
 }
 
 void TestStudyRun::cleanup()
@@ -159,6 +178,9 @@ void TestStudyRun::runWithConsent(StudyRun &run, const Answers &answers, UploadW
             QFile file(run.log()->fileName());
             if (file.open(QIODevice::ReadOnly | QIODevice::Text))
                 seen.file = QString::fromUtf8(file.readAll());
+            file.close();
+            if (file.open(QIODevice::ReadOnly))
+                seen.bytesOnDisk = file.readAll();
         }
         answers.upload(upload);
     });
@@ -522,6 +544,7 @@ void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined()
     }
 
     bool failureShown = false;
+    QString failureText;
     ModalAnswerer::Action answer = ModalAnswerer::closeWindow();
     if (upload == QLatin1String("decline")) {
         answer = ModalAnswerer::clickButton(QStringLiteral("Do NOT submit data to study"));
@@ -529,11 +552,13 @@ void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined()
         answer = ModalAnswerer::clickButton(QStringLiteral("Submit data to study"));
     } else if (upload.startsWith(QLatin1String("fail"))) {
         const bool decline = upload.endsWith(QLatin1String("decline"));
-        answer = [&failureShown, decline](QWidget *window) {
+        answer = [&failureShown, &failureText, decline](QWidget *window) {
             auto *submit = window->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
             QTest::mouseClick(submit, Qt::LeftButton);
             failureShown = QTest::qWaitFor(
                 [submit] { return submit->text() == QLatin1String("Try again"); }, 10000);
+            failureText =
+                window->findChild<QTextEdit *>(QStringLiteral("textEdit_2"))->toPlainText();
             if (decline)
                 QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton")),
                                   Qt::LeftButton);
@@ -547,8 +572,14 @@ void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined()
     runWithConsent(run, answers, &window);
 
     QCOMPARE(window.filesInTemp.size(), 1);
-    if (upload.startsWith(QLatin1String("fail")))
+    QCOMPARE(window.bytesOnDisk, window.shown.toUtf8().replace("\n", lineEndOnDisk));
+    if (upload.startsWith(QLatin1String("fail"))) {
         QVERIFY(failureShown);
+        // The participant is told where the file is, in the system's own
+        // spelling of the path.
+        const QString path = QDir::toNativeSeparators(tempDir.filePath(window.filesInTemp[0]));
+        QVERIFY2(failureText.contains(path), qPrintable(failureText));
+    }
     const QStringList files = logFilesIn(tempDir.path());
     QCOMPARE(files.size(), kept ? 1 : 0);
     if (kept) {
@@ -580,9 +611,10 @@ void TestStudyRun::runWithoutATemporaryDirectoryUploadsTheWholeLog()
     Answers answers;
     answers.upload = ModalAnswerer::clickButton(QStringLiteral("Submit data to study"));
     UploadWindow window;
-    qputenv("TMPDIR", "/nonexistent/veltrano-test-dir");
-    runWithConsent(run, answers, &window);
-    qputenv("TMPDIR", tempDir.path().toLocal8Bit());
+    {
+        TempDirOverride missing(QStringLiteral("/nonexistent/veltrano-test-dir"));
+        runWithConsent(run, answers, &window);
+    }
 
     QCOMPARE(run.log()->fileName(), QString());
     const QStringList events = eventsOf(window.shown);

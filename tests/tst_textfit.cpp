@@ -8,6 +8,7 @@
 #include "forms/logdatasubmissionform.h"
 #include "forms/surveyform.h"
 #include "support/capturingserver.h"
+#include "support/tempdiroverride.h"
 #include "support/textfit.h"
 #include "tutorial/tutorialdialog.h"
 
@@ -122,11 +123,10 @@ void TestTextFit::everyTextFitsItsWidget()
     QFETCH(Setup, setup);
     QFETCH(bool, memoryOnly);
     QTemporaryDir dir;
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR",
-            memoryOnly ? QByteArray("/nonexistent/veltrano-test-dir") : dir.path().toLocal8Bit());
+    auto temp = std::make_unique<TempDirOverride>(
+        memoryOnly ? QStringLiteral("/nonexistent/veltrano-test-dir") : dir.path());
     MyLogger log{QString()};
-    qputenv("TMPDIR", saved);
+    temp.reset();
     std::unique_ptr<QDialog> window(setup(&log));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -1,8 +1,9 @@
 #include "loopback.h"
 
+#include "hostprocess.h"
+
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -22,9 +23,9 @@ bool Loopback::accepts(quint16 port)
     return socket.waitForConnected(200);
 }
 
-quint16 Loopback::start(QProcess &process,
+quint16 Loopback::start(HostProcess &process,
                         const std::function<QStringList(quint16 port)> &commandLine,
-                        const std::function<void()> &stop)
+                        const QProcessEnvironment &environment, const QString &outputFile)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
         const quint16 port = freePort();
@@ -33,17 +34,17 @@ quint16 Loopback::start(QProcess &process,
         QStringList line = commandLine(port);
         if (line.isEmpty())
             return 0;
-        process.start(line.takeFirst(), line);
-        if (!process.waitForStarted(5000))
+        const QString program = line.takeFirst();
+        if (!process.start(program, line, environment, outputFile))
             return 0;
         QElapsedTimer waited;
         waited.start();
-        while (process.state() == QProcess::Running && waited.elapsed() < 10000) {
+        while (process.isRunning() && waited.elapsed() < 10000) {
             if (accepts(port))
                 return port;
             QThread::msleep(20);
         }
-        stop();
+        process.stop();
     }
     return 0;
 }

@@ -5,12 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QStandardPaths>
 #include <QThread>
-
-#include <csignal>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,7 +30,7 @@ QString StudyServer::sourceDirectory()
 
 QString StudyServer::phpProgram()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("php"));
+    return HostProcess::find(QStringLiteral("php"));
 }
 
 // Copies the endpoint's folder, hidden files included, to its place in the
@@ -99,11 +94,13 @@ bool StudyServer::start(const Options &options)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (settings.defaultDatabase) {
-        dataSource = QStringLiteral("sqlite:") + dir.filePath("veltrano-data/uploads.sqlite");
+        database = dir.filePath("veltrano-data/uploads.sqlite");
+        dataSource = QStringLiteral("sqlite:") + HostProcess::hostPath(database);
         environment.remove(QStringLiteral("VELTRANO_DSN"));
     } else {
+        database = settings.dsn.isEmpty() ? dir.filePath("uploads.sqlite") : QString();
         dataSource = settings.dsn.isEmpty()
-                         ? QStringLiteral("sqlite:") + dir.filePath("uploads.sqlite")
+                         ? QStringLiteral("sqlite:") + HostProcess::hostPath(database)
                          : settings.dsn;
         environment.insert(QStringLiteral("VELTRANO_DSN"), dataSource);
     }
@@ -114,11 +111,6 @@ bool StudyServer::start(const Options &options)
     if (settings.workers > 1)
         environment.insert(QStringLiteral("PHP_CLI_SERVER_WORKERS"),
                            QString::number(settings.workers));
-    process.setProcessEnvironment(environment);
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    // A file, not a pipe: a pipe nobody reads would stall the server.
-    process.setStandardOutputFile(dir.filePath("server.log"));
-    process.setStandardErrorFile(dir.filePath("server.log"), QIODevice::Append);
 
     // The limits go through a shell: it ignores the signal a write past the
     // file size limit raises, so that the write fails as on a full disk.
@@ -129,7 +121,7 @@ bool StudyServer::start(const Options &options)
             << QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$@\"").arg(settings.fileSizeLimit)
             << QStringLiteral("bash");
     }
-    if (settings.unprivileged && geteuid() == 0) {
+    if (settings.unprivileged && HostProcess::hostIsRoot()) {
         wrapper << QStringLiteral("setpriv") << QStringLiteral("--reuid=nobody")
                 << QStringLiteral("--regid=nogroup") << QStringLiteral("--clear-groups");
     }
@@ -145,11 +137,12 @@ bool StudyServer::start(const Options &options)
                                          QStringLiteral("-q"),
                                          QStringLiteral("-d"),
                                          QStringLiteral("error_log=") +
-                                             dir.filePath(QStringLiteral("php-errors.log")),
+                                             HostProcess::hostPath(
+                                                 dir.filePath(QStringLiteral("php-errors.log"))),
                                          QStringLiteral("-t"),
-                                         documentRoot()};
+                                         HostProcess::hostPath(documentRoot())};
         },
-        [this] { stop(); });
+        environment, dir.filePath(QStringLiteral("server.log")));
     if (listeningPort != 0)
         return true;
     failure = QStringLiteral("the PHP server did not start: ") + output();
@@ -161,23 +154,12 @@ bool StudyServer::start(const Options &options)
 void StudyServer::stop()
 {
     listeningPort = 0;
-    if (process.state() == QProcess::NotRunning)
-        return;
-    const pid_t group = pid_t(process.processId());
-    ::kill(-group, SIGTERM);
-    if (!process.waitForFinished(5000)) {
-        ::kill(-group, SIGKILL);
-        process.waitForFinished(5000);
-    }
-    // Workers that were busy may end a moment after their parent.
-    for (int waited = 0; waited < 100 && ::kill(-group, 0) == 0; ++waited)
-        QThread::msleep(20);
-    ::kill(-group, SIGKILL);
+    process.stop();
 }
 
 bool StudyServer::isRunning() const
 {
-    return listeningPort != 0 && process.state() == QProcess::Running;
+    return listeningPort != 0 && process.isRunning();
 }
 
 const StudyServer::Options &StudyServer::options() const
@@ -210,6 +192,11 @@ QString StudyServer::dsn() const
     return dataSource;
 }
 
+QString StudyServer::databaseFile() const
+{
+    return database;
+}
+
 QString StudyServer::documentRoot() const
 {
     return dir.filePath(QStringLiteral("www"));
@@ -240,19 +227,20 @@ QList<StudyServer::StoredLog> StudyServer::storedLogs(bool *ok) const
     QDir(exportDir).removeRecursively();
 
     // The database is created with the first stored log.
-    const QString sqlite = QStringLiteral("sqlite:");
-    if (dataSource.startsWith(sqlite) && !QFile::exists(dataSource.mid(sqlite.size()))) {
+    if (!database.isEmpty() && !QFile::exists(database)) {
         if (ok)
             *ok = true;
         return logs;
     }
 
-    QProcess exporter;
+    QDir().mkpath(exportDir);
+    HostProcess exporter;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QStringList arguments{sourceDirectory() + QStringLiteral("/tools/export-logs")};
+    QStringList arguments{HostProcess::hostPath(sourceDirectory()) +
+                          QStringLiteral("/tools/export-logs")};
     if (settings.defaultDatabase) {
         environment.remove(QStringLiteral("VELTRANO_DSN"));
-        arguments << QStringLiteral("--document-root=") + documentRoot();
+        arguments << QStringLiteral("--document-root=") + HostProcess::hostPath(documentRoot());
     } else {
         environment.insert(QStringLiteral("VELTRANO_DSN"), dataSource);
     }
@@ -260,11 +248,14 @@ QList<StudyServer::StoredLog> StudyServer::storedLogs(bool *ok) const
         environment.insert(QStringLiteral("VELTRANO_DB_USER"), settings.user);
     if (!settings.password.isEmpty())
         environment.insert(QStringLiteral("VELTRANO_DB_PASSWORD"), settings.password);
-    exporter.setProcessEnvironment(environment);
-    exporter.start(phpProgram(), arguments << exportDir);
-    if (!exporter.waitForFinished(60000) || exporter.exitStatus() != QProcess::NormalExit ||
-        exporter.exitCode() != 0) {
-        qWarning("export-logs failed: %s", exporter.readAllStandardError().constData());
+    const QString output = dir.filePath(QStringLiteral("export.log"));
+    QFile::remove(output);
+    if (!exporter.start(phpProgram(), arguments << HostProcess::hostPath(exportDir), environment,
+                        output) ||
+        !exporter.waitForSuccess(60000)) {
+        QFile messages(output);
+        messages.open(QIODevice::ReadOnly);
+        qWarning("export-logs failed: %s", messages.readAll().constData());
         return logs;
     }
 

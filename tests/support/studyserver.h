@@ -1,10 +1,11 @@
 #ifndef STUDYSERVER_H
 #define STUDYSERVER_H
 
+#include "hostprocess.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -68,6 +69,8 @@ public:
     // The endpoint's address on the server, e.g. "/veltrano/upload.php".
     QByteArray uploadPath() const;
     QString dsn() const;
+    // The SQLite database of a server started on one, as a path of ours.
+    QString databaseFile() const;
     QString documentRoot() const;
     // The temporary folder that holds the document root, the database and
     // the server's console.
@@ -87,9 +90,10 @@ private:
     bool deploy();
 
     QTemporaryDir dir;
-    QProcess process;
+    HostProcess process;
     Options settings;
     QString dataSource;
+    QString database;
     QString failure;
     quint16 listeningPort = 0;
 };

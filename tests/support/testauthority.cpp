@@ -1,9 +1,9 @@
 #include "testauthority.h"
 
+#include "hostprocess.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 
@@ -107,7 +107,7 @@ QSslCertificate TestAuthority::certificate() const
 
 QString TestAuthority::opensslProgram()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    return HostProcess::find(QStringLiteral("openssl"));
 }
 
 TestAuthority::Issued TestAuthority::issue(const QStringList &names, Validity validity)
@@ -156,14 +156,18 @@ TestAuthority::Issued TestAuthority::issue(const QStringList &names, Validity va
 
 bool TestAuthority::openssl(const QStringList &arguments)
 {
-    QProcess process;
+    // In the authority's folder, which its configuration names as ".".
+    HostProcess process;
     process.setWorkingDirectory(dir.path());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(opensslProgram(), arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
+    const QString output = dir.filePath(QStringLiteral("openssl.log"));
+    QFile::remove(output);
+    if (!process.start(opensslProgram(), arguments, QProcessEnvironment::systemEnvironment(),
+                       output) ||
+        !process.waitForSuccess(30000)) {
+        QFile messages(output);
+        messages.open(QIODevice::ReadOnly);
         failure = QStringLiteral("openssl %1 failed: %2")
-                      .arg(arguments.first(), QString::fromLocal8Bit(process.readAll()));
+                      .arg(arguments.first(), QString::fromLocal8Bit(messages.readAll()));
         return false;
     }
     return true;

@@ -3,7 +3,6 @@
 #include "loopback.h"
 
 #include <QFile>
-#include <QStandardPaths>
 
 TlsFront::TlsFront() = default;
 
@@ -14,7 +13,7 @@ TlsFront::~TlsFront()
 
 QString TlsFront::stunnelProgram()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("stunnel4"));
+    return HostProcess::find(QStringLiteral("stunnel4"));
 }
 
 bool TlsFront::start(quint16 backendPort, const QString &certificateFile, const QString &keyFile)
@@ -30,9 +29,6 @@ bool TlsFront::start(quint16 backendPort, const QString &certificateFile, const 
         failure = QStringLiteral("stunnel4 is not installed (scripts/setup installs it)");
         return false;
     }
-    process.setStandardOutputFile(dir.filePath(QStringLiteral("stunnel.log")));
-    process.setStandardErrorFile(dir.filePath(QStringLiteral("stunnel.log")), QIODevice::Append);
-
     // In the foreground, so that it ends with this process; no pid file and
     // no syslog, which the tests have no business writing to. The connection
     // closes as soon as the server behind has closed its own, as a web
@@ -45,26 +41,27 @@ bool TlsFront::start(quint16 backendPort, const QString &certificateFile, const 
         [&](quint16 port) {
             QFile file(configuration);
             if (!file.open(QIODevice::WriteOnly) ||
-                file.write(QStringLiteral("foreground = yes\n"
-                                          "pid =\n"
-                                          "syslog = no\n"
-                                          "debug = notice\n"
-                                          "[https]\n"
-                                          "accept = 127.0.0.1:%1\n"
-                                          "connect = 127.0.0.1:%2\n"
-                                          "cert = %3\n"
-                                          "key = %4\n"
-                                          "TIMEOUTclose = 0\n")
-                               .arg(port)
-                               .arg(backendPort)
-                               .arg(certificateFile, keyFile)
-                               .toUtf8()) < 0) {
+                file.write(
+                    QStringLiteral("foreground = yes\n"
+                                   "pid =\n"
+                                   "syslog = no\n"
+                                   "debug = notice\n"
+                                   "[https]\n"
+                                   "accept = 127.0.0.1:%1\n"
+                                   "connect = 127.0.0.1:%2\n"
+                                   "cert = %3\n"
+                                   "key = %4\n"
+                                   "TIMEOUTclose = 0\n")
+                        .arg(port)
+                        .arg(backendPort)
+                        .arg(HostProcess::hostPath(certificateFile), HostProcess::hostPath(keyFile))
+                        .toUtf8()) < 0) {
                 failure = QStringLiteral("could not write ") + configuration + '\n';
                 return QStringList();
             }
-            return QStringList{stunnel, configuration};
+            return QStringList{stunnel, HostProcess::hostPath(configuration)};
         },
-        [this] { stop(); });
+        QProcessEnvironment::systemEnvironment(), dir.filePath(QStringLiteral("stunnel.log")));
     if (listeningPort != 0)
         return true;
     failure = QStringLiteral("stunnel did not start: ") + output();
@@ -74,13 +71,7 @@ bool TlsFront::start(quint16 backendPort, const QString &certificateFile, const 
 void TlsFront::stop()
 {
     listeningPort = 0;
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
+    process.stop();
 }
 
 quint16 TlsFront::port() const

@@ -1,7 +1,8 @@
 #ifndef TLSFRONT_H
 #define TLSFRONT_H
 
-#include <QProcess>
+#include "hostprocess.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -30,7 +31,7 @@ public:
 
 private:
     QTemporaryDir dir;
-    QProcess process;
+    HostProcess process;
     QString failure;
     quint16 listeningPort = 0;
 };

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Guards the Windows installer as a participant meets it, under Wine in a new
+# prefix and a real X server:
+#  1. a silent install puts the program and Uninstall.exe into
+#     C:\Program Files\Veltrano, where the closing message sends people;
+#  2. the installed program starts with nothing but what the installer
+#     brought, shows the consent form and writes no log before consent;
+#  3. a silent uninstall removes the folder;
+#  4. installed again, for a user whose %TEMP% is C:\users\Zoë\Temp, the
+#     program is taken through the study with the keyboard to its closing
+#     message: the log is in %TEMP% with its recognisable name and CR LF line
+#     ends, and Yes starts that Uninstall.exe, which removes the program.
+# Leaves the installer, and a picture of the consent form as Wine shows it,
+# in the build folder.
+#
+#   installer_test.sh BUILD_DIR
+set -euo pipefail
+
+build_dir=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wine.sh
+source "$here/wine.sh"
+
+work=$(mktemp -d)
+export WINEPREFIX="$work/wine"
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    x_display_done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+step() { echo "-- $*"; }
+
+# What the installed program finds: no Qt, no MinGW and no platform choice
+# of the test environment.
+unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM
+# A private X server, so that only our windows are on it.
+unset DISPLAY
+x_display_ready
+
+# A test installer of its own, which the build's development settings are
+# good enough for; the study's installer is scripts/windows's business.
+step "building the installer"
+(cd "$build_dir" && cpack -G NSIS -B "$work/package" -D CPACK_VELTRANO_TEST_PACKAGE=ON \
+    >"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log"; fail "cpack -G NSIS failed"; }
+installer=$(ls -t "$work"/package/veltrano-*-win64.exe | head -n 1)
+echo "installer: $installer, $(stat -c %s "$installer") bytes"
+
+step "creating a Wine prefix"
+wine_prefix_ready
+install_dir="$WINEPREFIX/drive_c/Program Files/Veltrano"
+temp_dirs="$WINEPREFIX/drive_c/users"
+
+install_silently() {
+    wine "$installer" /S
+    wineserver -w
+    for path in veltrano.exe Uninstall.exe Qt6Core.dll Qt6Widgets.dll libstdc++-6.dll \
+        platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
+        [ -f "$install_dir/$path" ] || fail "C:\\Program Files\\Veltrano\\$path is missing"
+    done
+}
+
+# Waits up to $2 seconds for a window whose title is exactly $1; prints its id.
+window_titled() {
+    local id=""
+    for _ in $(seq $(($2 * 10))); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Gives a window the keyboard and types keys into it.
+press() {
+    local window=$1
+    shift
+    timeout 10 xdotool windowfocus --sync "$window" || xdotool windowfocus "$window"
+    sleep 0.3
+    xdotool key --clearmodifiers "$@"
+}
+
+folder_gone_within() {
+    for _ in $(seq $(($1 * 10))); do
+        [ -e "$install_dir" ] || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+log_files() { find "$temp_dirs" -name 'veltrano-log-*' 2>/dev/null; }
+
+# Starts the installed program as a participant does; its process in $program.
+start_program() {
+    (cd "$work" && wine 'C:\Program Files\Veltrano\veltrano.exe') >"$work/program.log" 2>&1 &
+    program=$!
+}
+
+program_ends_within() {
+    for _ in $(seq $(($1 * 10))); do
+        kill -0 "$program" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+step "installing silently"
+install_silently
+echo "installed: $(cd "$install_dir" && find . -type f | sort | tr '\n' ' ')"
+
+step "starting the installed program"
+start_program
+consent=$(window_titled Veltrano 60) || fail "no window titled Veltrano appeared"
+kill -0 "$program" 2>/dev/null || fail "the program ended before showing the consent form"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$consent")"
+echo "consent form shown, ${WIDTH}x${HEIGHT}"
+import -window "$consent" "$build_dir/consent-form-wine.png" ||
+    echo "no picture taken of the consent form"
+[ -z "$(log_files)" ] || fail "a log was written before consent: $(log_files)"
+
+step "refusing consent: Escape closes the consent form"
+press "$consent" Escape
+program_ends_within 10 || fail "the program did not end when consent was refused"
+[ -z "$(log_files)" ] || fail "a log was written although consent was refused"
+
+step "uninstalling silently"
+wine "$install_dir/Uninstall.exe" /S
+wineserver -w
+folder_gone_within 30 || fail "C:\\Program Files\\Veltrano is still there: $(ls -A "$install_dir")"
+
+step "installing again and running the study to its closing message, for a user whose temporary folder's name is not ASCII"
+install_silently
+user_temp="$WINEPREFIX/drive_c/users/Zoë/Temp"
+mkdir -p "$user_temp"
+wine_prefix_setenv TEMP 'C:\users\Zoë\Temp'
+wine_prefix_setenv TMP 'C:\users\Zoë\Temp'
+start_program
+consent=$(window_titled Veltrano 60) || fail "no consent form the second time"
+sleep 1
+# Enter presses the dialog's default button, the first: consent.
+press "$consent" Return
+# Escape closes each of the study's windows; the run goes on with the next.
+for title in TutorialDialog GroupMethodTester SurveyForm LogDataSubmissionForm; do
+    window=$(window_titled "$title" 60) || fail "no window $title"
+    sleep 1
+    press "$window" Escape
+done
+closing=$(window_titled 'Thank You!' 60) || fail "no closing message"
+[ -n "$(log_files)" ] || fail "no log file in the temporary folder during the run"
+sleep 1
+# Yes is the closing message's default button.
+press "$closing" Return
+program_ends_within 10 || fail "the program did not end after the closing message"
+
+# The upload window was closed without a choice: the log stays in %TEMP%, its
+# lines ending in CR LF on disk.
+log=$(find "$user_temp" -name 'veltrano-log-*')
+[ "$(wc -l <<<"$log")" = 1 ] && [ -f "$log" ] || fail "not one log in C:\users\Zoë\Temp: $(log_files)"
+[[ "$(basename "$log")" =~ ^veltrano-log-[A-Za-z0-9]{6}\.txt$ ]] || fail "log named $(basename "$log")"
+lines=$(wc -l <"$log")
+[ "$lines" -ge 5 ] && [ "$(grep -c $'\r$' "$log")" = "$lines" ] ||
+    fail "not every line of the log ends in CR LF: $(od -c "$log" | head -n 5)"
+head -n 1 "$log" | grep -q '^Started at [0-9][0-9]:[0-9][0-9]:[0-9][0-9]\.[0-9][0-9][0-9]'$'\r''$' ||
+    fail "the log does not start with its header"
+echo "log kept: C:\\users\\Zoë\\Temp\\$(basename "$log"), $lines lines, each ending in CR LF"
+
+step "confirming the uninstaller that Yes started"
+uninstaller=$(window_titled 'Veltrano Uninstall *' 60) || fail "no uninstaller window appeared"
+# NSIS's uninstaller runs from a copy of itself in %TEMP%, told which
+# folder it came from.
+running=$(ps -eo args | grep -F '_?=C:\Program Files\Veltrano\' | grep -v grep || true)
+[ -n "$running" ] || fail "the uninstaller that runs is not the one in C:\Program Files\Veltrano"
+echo "uninstaller running: $running"
+sleep 1
+press "$uninstaller" Return
+folder_gone_within 60 || fail "C:\\Program Files\\Veltrano is still there after the uninstaller ran"
+# The uninstaller's last page only says that it is done.
+if finished=$(window_titled 'Veltrano Uninstall *' 10); then
+    press "$finished" Return || true
+fi
+echo "PASS: installed, started with the consent form, uninstalled silently, and uninstalled by Yes in the closing message"

@@ -1,0 +1,71 @@
+# Shell helpers for running the cross-built Windows programs under Wine,
+# sourced by the scripts beside this one and by scripts/windows.
+
+# 64-bit Wine only, quiet, and without the offers to download Mono and Gecko
+# that a new prefix would otherwise stop at (there is no network for them).
+export WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+# The Windows name of a Linux path, through the drive Z: that Wine maps to /.
+dos_path() {
+    local path
+    path=$(realpath -m "$1")
+    echo "Z:${path//\//\\}"
+}
+
+# Creates the Wine prefix $WINEPREFIX unless it is already there (about 15 s).
+wine_prefix_ready() {
+    [ -f "$WINEPREFIX/.veltrano-ready" ] && return 0
+    mkdir -p "$WINEPREFIX"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.veltrano-ready" ]; then
+            DISPLAY='' wineboot --init >/dev/null 2>&1
+            wineserver -w
+            touch "$WINEPREFIX/.veltrano-ready"
+        fi
+    ) 9>"$WINEPREFIX/.lock"
+}
+
+# Sets a variable in the Windows environment of $WINEPREFIX, or removes it
+# when the value is empty.
+wine_prefix_setenv() {
+    local marker="$WINEPREFIX/.environment-$1"
+    if [ -f "$marker" ] && [ "$(cat "$marker")" = "$2" ]; then
+        return 0
+    fi
+    if [ -n "$2" ]; then
+        wine reg add 'HKCU\Environment' /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1
+    else
+        wine reg delete 'HKCU\Environment' /v "$1" /f >/dev/null 2>&1
+    fi
+    echo "$2" >"$marker"
+}
+
+# Starts a private X server unless $DISPLAY names one; its process id is then
+# in $xvfb_pid, and $DISPLAY names it.
+xvfb_pid=""
+x_display_ready() {
+    [ -n "${DISPLAY:-}" ] && return 0
+    local number
+    number=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$number" ] && break
+        sleep 0.05
+    done
+    export DISPLAY=":$(head -n 1 "$number")"
+    rm -f "$number"
+}
+
+# Ends what x_display_ready started, after Wine's processes in $WINEPREFIX
+# (which hold on to the display) have ended.
+x_display_done() {
+    [ -n "$xvfb_pid" ] || return 0
+    wineserver -k 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+}
