@@ -52,6 +52,15 @@ QString HostProcess::find(const QString &name)
     return QStandardPaths::findExecutable(name);
 }
 
+bool HostProcess::underWine()
+{
+#ifdef Q_OS_WIN
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
 bool HostProcess::hostIsRoot()
 {
 #ifdef Q_OS_WIN

@@ -44,6 +44,8 @@ public:
     // Whether the programs run as root on the system, where a test may have
     // to start one as an ordinary user.
     static bool hostIsRoot();
+    // Whether this test program is a Windows program running under Wine.
+    static bool underWine();
 
 private:
     bool finishedWithin(int timeout);

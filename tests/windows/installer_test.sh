@@ -60,7 +60,7 @@ install_silently() {
     wine "$installer" /S
     wineserver -w
     for path in veltrano.exe Uninstall.exe Qt6Core.dll Qt6Widgets.dll libstdc++-6.dll \
-        platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
+        platforms/qwindows.dll styles/qwindowsvistastyle.dll tls/qschannelbackend.dll; do
         [ -f "$install_dir/$path" ] || fail "C:\\Program Files\\Veltrano\\$path is missing"
     done
 }
@@ -146,13 +146,22 @@ wine_prefix_setenv TMP 'C:\users\Zoë\Temp'
 start_program
 consent=$(window_titled Veltrano 60) || fail "no consent form the second time"
 sleep 1
-# Enter presses the dialog's default button, the first: consent.
+# Return gives no consent: the participant clicks the consent button, the
+# upper of the two under the text.
 press "$consent" Return
-# Escape closes each of the study's windows; the run goes on with the next.
+sleep 1
+window_titled TutorialDialog 2 >/dev/null && fail "Return gave consent"
+timeout 10 xdotool windowfocus --sync "$consent" || true
+xdotool mousemove --window "$consent" 290 430 click 1
+# Escape ends none of the study's windows; closing one (Alt+F4, as the title
+# bar's close button would) goes on with the next.
 for title in TutorialDialog GroupMethodTester SurveyForm LogDataSubmissionForm; do
     window=$(window_titled "$title" 60) || fail "no window $title"
     sleep 1
     press "$window" Escape
+    sleep 1
+    [ "$(window_titled "$title" 2)" = "$window" ] || fail "Escape ended the $title"
+    press "$window" alt+F4
 done
 closing=$(window_titled 'Thank You!' 60) || fail "no closing message"
 [ -n "$(log_files)" ] || fail "no log file in the temporary folder during the run"
