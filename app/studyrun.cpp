@@ -111,9 +111,9 @@ int StudyRun::exec()
     if (answer == QMessageBox::Yes)
         launcher->launch(UninstallerLauncher::commandLine());
 
-    // The file is the participant's only copy until the server has the log.
-    // Asked only now: a transfer left running when the upload window was
-    // closed may have finished while the closing message was shown.
+    // The file is the participant's only copy until the server has the log;
+    // the upload window does not close while a transfer runs, so its outcome
+    // is final here.
     if (upload.outcome() != LogDataSubmissionForm::Outcome::NotSent)
         studyLog->removeFile();
     return 0;

@@ -1,8 +1,6 @@
 #include "arenamapitem.h"
 
-#include <QHash>
 #include <QPainter>
-#include <QPair>
 
 // The pictures are compiled into the static core library; this reference to
 // their initialiser keeps the linker from leaving them out of a program.
@@ -24,16 +22,7 @@ ArenaMapItem::ArenaMapItem(const QString &mapName, double arenaSize)
 {
     const QPixmap picture = loadPicture(mapName);
     if (!picture.isNull()) {
-        // The walls of a map at one size never change, and working them out
-        // costs more than everything else of an arena's making: the
-        // tutorial's pages build the open field four times, and a log's
-        // check and replay build every arena of a run again.
-        static QHash<QPair<QString, double>, WallMap> made;
-        const QPair<QString, double> key(mapName, arenaSize);
-        auto it = made.constFind(key);
-        if (it == made.cend())
-            it = made.insert(key, WallMap(picture.toImage(), arenaSize));
-        wallMap = *it;
+        wallMap = WallMap(picture.toImage(), arenaSize);
         setPixmap(picture);
     }
     setPos(-0.5 * arenaSize, -0.5 * arenaSize);

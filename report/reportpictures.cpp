@@ -9,9 +9,7 @@
 #include "report/verifiedrun.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPainter>
-#include <QPair>
 #include <QtMath>
 
 #include <algorithm>
@@ -120,25 +118,18 @@ void drawPaths(QPainter &painter, const ReplayedRun &replayed, const QList<QColo
     }
 }
 
-// The map on white at the picture's side, scaled by nearest pixels as the
-// arena scales it; made once for each map and side.
+} // namespace
+
 QImage mapPicture(const QString &mapName, int side)
 {
-    static QHash<QPair<QString, int>, QImage> made;
-    const QPair<QString, int> key(mapName, side);
-    auto it = made.constFind(key);
-    if (it == made.cend()) {
-        QImage image(side, side, QImage::Format_RGB32);
-        image.fill(Qt::white);
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (!mapName.isEmpty()) {
         QPainter painter(&image);
         painter.drawPixmap(QRect(0, 0, side, side), ArenaMapItem::loadPicture(mapName));
-        painter.end();
-        it = made.insert(key, image);
     }
-    return *it;
+    return image;
 }
-
-} // namespace
 
 QPointF pixelOf(const QPointF &scenePoint, int side)
 {
@@ -147,10 +138,10 @@ QPointF pixelOf(const QPointF &scenePoint, int side)
                    (scenePoint.y() + half) * side / testSide());
 }
 
-QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, int side)
+QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, QImage map)
 {
-    QImage image =
-        run.conditionsRead ? mapPicture(run.conditions.mapName, side) : mapPicture(QString(), side);
+    QImage image = std::move(map);
+    const int side = image.width();
     QPainter painter(&image);
     const int test = run.testArena();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -17,7 +17,12 @@ namespace ReportPictures {
 // The test arena of one run: its map, every robot's replayed path in the
 // robot's colour from its start (a ring) to where it stopped (its disc), and
 // the target groups numbered in the order they appeared.
-QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, int side = 800);
+// It is drawn over the given map picture (see mapPicture()), whose side it
+// takes.
+QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, QImage map);
+// A map on white at the given side, scaled by nearest pixels as the arena
+// scales it; no name gives white alone.
+QImage mapPicture(const QString &mapName, int side);
 // Where a scene point of the test arena lies in a run picture of that side.
 QPointF pixelOf(const QPointF &scenePoint, int side);
 

@@ -57,6 +57,15 @@ QString StudyReport::pictureName(const QString &run)
     return QLatin1String(pictureFolder) + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 
+QImage StudyReport::mapPicture(const VerifiedRun &run)
+{
+    const QString map = run.conditionsRead ? run.conditions.mapName : QString();
+    auto it = maps.constFind(map);
+    if (it == maps.cend())
+        it = maps.insert(map, ReportPictures::mapPicture(map, PictureSide));
+    return *it;
+}
+
 void StudyReport::add(const QString &name, const QString &log)
 {
     const VerifiedRun run = RunVerifier::verify(name, log);
@@ -65,7 +74,8 @@ void StudyReport::add(const QString &name, const QString &log)
     RunSummary summary = RunSummary::of(run, replayed);
     if (run.testArena() >= 0) {
         const QString picture = pictureName(name);
-        if (savePng(ReportPictures::runPicture(run, replayed, PictureSide), dir.filePath(picture)))
+        if (savePng(ReportPictures::runPicture(run, replayed, mapPicture(run)),
+                    dir.filePath(picture)))
             summary.picture = picture;
     }
     summaries << summary;

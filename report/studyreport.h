@@ -5,6 +5,8 @@
 #include "report/runsummary.h"
 
 #include <QDir>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -14,6 +16,8 @@
 // (RunReplay); the tables (ReportTables), one picture of each run's test and
 // the plot of completion times (ReportPictures), and report.html showing
 // them together (ReportPage).
+struct VerifiedRun;
+
 class StudyReport
 {
 public:
@@ -36,11 +40,14 @@ public:
 
 private:
     QString pictureName(const QString &run);
+    // The background of a run's picture; each map is drawn once a report.
+    QImage mapPicture(const VerifiedRun &run);
 
     QDir dir;
     ReportTables tables;
     QList<RunSummary> summaries;
     QSet<QString> pictureNames;
+    QHash<QString, QImage> maps;
 };
 
 #endif
