@@ -69,6 +69,8 @@ private:
     qint64 now = 0;
     qint64 elapsed = 0;
     QList<double> odometer;
+    // Where the robots stood after the last step: they move only in steps.
+    QList<QPointF> positions;
     QList<Open> open;
     int created = 0;
     QList<int> achievedOrder; // the arena's groups as the replay achieves them
@@ -97,10 +99,11 @@ void ArenaReplay::play()
     now = arena.startMs;
     scene.reset(StudyArenas::build(arena.plan, run.conditions, log.get()));
     odometer.fill(0.0, scene->robots().size());
+    positions = GroupPlanner::positionsOf(scene->robots());
     reconcile();
     if (isTest) {
         result->stepMs << now;
-        result->positions << GroupPlanner::positionsOf(scene->robots());
+        result->positions << positions;
     }
 
     for (const Event &event : arena.input) {
@@ -129,15 +132,15 @@ void ArenaReplay::play()
 
 void ArenaReplay::step()
 {
-    const QList<QPointF> before = GroupPlanner::positionsOf(scene->robots());
     elapsed += StepInterval;
     now = arena.startMs + elapsed;
     scene->advanceClock(StepInterval);
     const QList<QPointF> after = GroupPlanner::positionsOf(scene->robots());
     for (int r = 0; r < after.size(); ++r) {
-        const QPointF d = after[r] - before[r];
+        const QPointF d = after[r] - positions[r];
         odometer[r] += qSqrt(d.x() * d.x() + d.y() * d.y());
     }
+    positions = after;
     if (isTest) {
         result->stepMs << now;
         result->positions << after;
