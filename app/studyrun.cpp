@@ -111,10 +111,13 @@ int StudyRun::exec()
     if (answer == QMessageBox::Yes)
         launcher->launch(UninstallerLauncher::commandLine());
 
-    // The file is the participant's only copy until the server has the log;
-    // the upload window does not close while a transfer runs, so its outcome
-    // is final here.
-    if (upload.outcome() != LogDataSubmissionForm::Outcome::NotSent)
+    // The file is the participant's only copy until the server has the log,
+    // or the participant saved it elsewhere; after a decline it goes once the
+    // server has confirmed that it keeps nothing. The upload window does not
+    // close while an exchange runs, so its outcome is final here.
+    const LogDataSubmissionForm::Outcome outcome = upload.outcome();
+    if (outcome == LogDataSubmissionForm::Outcome::Uploaded ||
+        outcome == LogDataSubmissionForm::Outcome::Declined || !upload.savedFileName().isEmpty())
         studyLog->removeFile();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 MyLogger::MyLogger(const QString &fileName, const QTime &start) : startTime(start)
@@ -80,8 +81,24 @@ void MyLogger::write(const QString &line)
     stream << line << Qt::endl;
     // A file that missed a line no longer holds the log: the participant is
     // then pointed to the log in memory instead of to a file that lacks it.
-    if (stream.status() != QTextStream::Ok)
+    if (stream.status() != QTextStream::Ok) {
         dropFile();
+        markIncomplete();
+    }
+}
+
+// What a full disk leaves behind ends in a cut line: its name says so, so
+// that no one takes it for the log. (Removed with removeFile() as before.)
+void MyLogger::markIncomplete()
+{
+    // Only the file this log made: a file named by the caller keeps its name.
+    auto *file = qobject_cast<QTemporaryFile *>(device);
+    if (!file || file->fileName().isEmpty())
+        return;
+    file->close();
+    const QFileInfo info(file->fileName());
+    file->rename(info.path() + QLatin1Char('/') + info.completeBaseName() +
+                 QStringLiteral("-incomplete.") + info.suffix());
 }
 
 void MyLogger::dropFile()

@@ -40,7 +40,8 @@ public:
     QString contents();
 
     // Where the log lives on disk; empty when there is no file that holds
-    // the whole log (it could not be created, or a write to it failed).
+    // the whole log (it could not be created, or a write to it failed: what
+    // it holds then is renamed to end in "-incomplete.txt").
     QString fileName() const;
     // Removes the file from disk once its data is safe elsewhere; later events
     // are kept in memory only.
@@ -65,6 +66,7 @@ private:
     void begin(bool opened);
     void write(const QString &line);
     void dropFile();
+    void markIncomplete();
 
     QTime startTime;
     QElapsedTimer clock;

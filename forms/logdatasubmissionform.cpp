@@ -5,14 +5,29 @@
 #include "base/studysettings.h"
 #include "ui_logdatasubmissionform.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+const QString sendingText =
+    QStringLiteral("<b>Please wait:</b> the study log is still being sent.&nbsp; This window "
+                   "closes by itself as soon as the study server has confirmed that it has the "
+                   "log.");
+const QString withdrawingText =
+    QStringLiteral("<b>Please wait:</b> the study log was already on its way, so the study server "
+                   "is being asked to delete it.&nbsp; This window says here when the study "
+                   "server has confirmed that it keeps nothing of it.");
+
+} // namespace
 
 LogDataSubmissionForm::LogDataSubmissionForm(MyLogger *log, QWidget *parent, const QUrl &server)
-    : QDialog(parent), ui(std::make_unique<Ui::LogDataSubmissionForm>()), server(server)
+    : QDialog(parent), ui(std::make_unique<Ui::LogDataSubmissionForm>()),
+      exchange(new LogUpload(server, this))
 {
     ui->setupUi(this);
     new EscapeKeyGuard(this);
@@ -24,27 +39,15 @@ LogDataSubmissionForm::LogDataSubmissionForm(MyLogger *log, QWidget *parent, con
     ui->textEdit->setPlainText(log->contents());
     connect(ui->pushButton, &QPushButton::clicked, this, &LogDataSubmissionForm::dontSubmit);
     connect(ui->pushButton_2, &QPushButton::clicked, this, &LogDataSubmissionForm::submitData);
+    connect(exchange, &LogUpload::finished, this, &LogDataSubmissionForm::uploadFinished);
     this->log = log;
 }
 
-LogDataSubmissionForm::~LogDataSubmissionForm()
-{
-    // The network manager goes down with this window; its abort must not call
-    // back into a half-destroyed form.
-    if (reply) {
-        reply->disconnect(this);
-        reply->abort();
-    }
-}
+LogDataSubmissionForm::~LogDataSubmissionForm() = default;
 
-void LogDataSubmissionForm::setTransferTimeout(int milliseconds)
+LogUpload *LogDataSubmissionForm::upload() const
 {
-    transferTimeout = milliseconds;
-}
-
-void LogDataSubmissionForm::setCertificateAuthorities(const QList<QSslCertificate> &trusted)
-{
-    authorities = trusted;
+    return exchange;
 }
 
 LogDataSubmissionForm::Outcome LogDataSubmissionForm::outcome() const
@@ -52,161 +55,94 @@ LogDataSubmissionForm::Outcome LogDataSubmissionForm::outcome() const
     return result;
 }
 
+bool LogDataSubmissionForm::isSending() const
+{
+    return exchange->isBusy();
+}
+
+QString LogDataSubmissionForm::savedFileName() const
+{
+    return savedFile;
+}
+
 void LogDataSubmissionForm::dontSubmit()
 {
-    result = Outcome::Declined;
-    // The participant has withdrawn: a transfer still running is not let finish.
-    if (QNetworkReply *running = reply) {
-        reply = nullptr;
-        running->disconnect(this);
-        running->abort();
-        running->deleteLater();
+    // The withdrawal is confirmed and shown; the button now only closes.
+    if (result == Outcome::Declined) {
+        close();
+        return;
     }
-    close();
+    // A decline is final: nothing is sent after it.
+    declined = true;
+    ui->pushButton_2->setEnabled(false);
+    ui->pushButton_2->setText(QStringLiteral("Submit data to study"));
+    // Ends at once (and closes the window) when nothing can have reached
+    // the study server.
+    exchange->withdraw();
+    if (result == Outcome::Declined)
+        return;
+    waitingForWithdrawal = true;
+    ui->pushButton->setEnabled(false);
+    showText(withdrawingText);
 }
 
 // Closing by the title bar (or anything else that rejects the window) while
 // the log is on its way waits for the answer: the participant must not leave
-// without knowing whether the study server has the log. The transfer ends
-// within its timeout, and then the window closes by itself or says what
-// went wrong.
+// without knowing whether the study server has the log, or whether it deleted
+// it. Every exchange ends by its deadline, and then the window closes by
+// itself or says what happened. A log that lives only in this window is
+// offered to be saved first.
 void LogDataSubmissionForm::reject()
 {
-    if (!reply) {
-        QDialog::reject();
+    if (exchange->isBusy()) {
+        showText(exchange->isWithdrawing() ? withdrawingText : sendingText);
         return;
     }
-    showText(QStringLiteral("<b>Please wait:</b> the study log is still being sent.&nbsp; This "
-                            "window closes by itself as soon as the study server has "
-                            "confirmed that it has the log."));
-}
-
-bool LogDataSubmissionForm::isSending() const
-{
-    return reply != nullptr;
+    if (holdsTheOnlyCopy() && !offerToSave())
+        return;
+    QDialog::reject();
 }
 
 void LogDataSubmissionForm::submitData()
 {
-    if (reply)
+    if (exchange->isBusy() || declined)
         return;
     ui->pushButton_2->setEnabled(false);
     ui->pushButton_2->setText(QStringLiteral("Submitting..."));
-
-    // The log's text, not the view's. Every character outside the unreserved
-    // set is percent-encoded, "+" too, so that any form decoder gives back
-    // exactly this text.
-    sentLog = log->contents().toUtf8();
-    const QByteArray body = QByteArrayLiteral("logdata=") + QUrl::toPercentEncoding(sentLog);
-
-    QNetworkRequest request(server);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setRawHeader("User-Agent", "Veltrano");
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    // A redirected POST may be turned into a GET whose success stores nothing;
-    // only the endpoint's own answer counts.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(transferTimeout);
-    if (authorities) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(*authorities);
-        request.setSslConfiguration(tls);
-    }
-
-    reply = network.post(request, body);
-    connect(reply, &QNetworkReply::finished, this, &LogDataSubmissionForm::transferFinished);
+    // The log's text, not the view's.
+    exchange->send(log->contents().toUtf8());
 }
 
-void LogDataSubmissionForm::transferFinished()
+void LogDataSubmissionForm::uploadFinished(LogUpload::Outcome outcome, const QString &reason)
 {
-    QNetworkReply *finished = reply;
-    reply = nullptr;
-    if (!finished)
-        return;
-    finished->deleteLater();
-    if (result == Outcome::Declined)
-        return;
-
-    const QVariant statusAttribute = finished->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-    const bool answered =
-        finished->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    if (answered && isReceiptFor(finished->readAll(), sentLog)) {
+    switch (outcome) {
+    case LogUpload::Outcome::Delivered:
         result = Outcome::Uploaded;
         close();
         return;
-    }
-
-    QString reason;
-    if (answered) {
-        // Something answered, but not the study server taking this log: a
-        // network's login page, a parked domain, another site on the host.
-        showFailure(QStringLiteral("the answer did not confirm that the study server stored "
-                                   "the log"));
+    case LogUpload::Outcome::Failed:
+        showFailure(reason);
+        return;
+    case LogUpload::Outcome::Withdrawn:
+        result = Outcome::Declined;
+        // Nothing had left this computer: the decline simply closes.
+        if (!waitingForWithdrawal) {
+            close();
+            return;
+        }
+        showText(QStringLiteral("<b>Withdrawn:</b> the study server has confirmed that it "
+                                "deleted the study log and keeps nothing of it.&nbsp; The log "
+                                "is removed from this computer as well.&nbsp; You can close "
+                                "this window now."));
+        ui->pushButton->setText(QStringLiteral("Close"));
+        ui->pushButton->setEnabled(true);
+        return;
+    case LogUpload::Outcome::WithdrawalUnconfirmed:
+        result = Outcome::WithdrawalUnconfirmed;
+        showUnconfirmedWithdrawal(reason);
+        ui->pushButton->setEnabled(true);
         return;
     }
-    // The researcher has to build the program for https; the participant
-    // only needs to know that it is not their connection's fault.
-    if (isRedirectToHttps(
-            server, status,
-            finished->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl())) {
-        showFailure(QStringLiteral("the study server asked for a secure connection, which this "
-                                   "copy of the program is not set up to make"));
-        return;
-    }
-    switch (finished->error()) {
-    // A certificate that has expired, names another host or is vouched for
-    // by no authority this computer trusts: the log must not go there.
-    case QNetworkReply::SslHandshakeFailedError:
-        reason = QStringLiteral("the study server's identity could not be checked");
-        break;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-        reason = QStringLiteral("the study server could not be reached");
-        break;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::ProxyTimeoutError:
-        reason = QStringLiteral("the study server did not answer in time");
-        break;
-    default:
-        if (status > 0)
-            reason = QStringLiteral("the study server answered with error %1").arg(status);
-        else
-            reason = QStringLiteral("the connection to the study server broke off");
-        break;
-    }
-    showFailure(reason);
-}
-
-bool LogDataSubmissionForm::isReceiptFor(const QByteArray &answer, const QByteArray &log)
-{
-    const QByteArray expected = QByteArrayLiteral("sha256: ") +
-                                QCryptographicHash::hash(log, QCryptographicHash::Sha256).toHex();
-    for (const QByteArray &line : answer.split('\n')) {
-        if (line.trimmed() == expected)
-            return true;
-    }
-    return false;
-}
-
-bool LogDataSubmissionForm::isRedirectToHttps(const QUrl &sent, int status, const QUrl &target)
-{
-    const bool redirect =
-        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    if (!redirect || sent.scheme() != QLatin1String("http"))
-        return false;
-    // A relative Location stays on http; the secure port may be named or not.
-    const QUrl secure = sent.resolved(target);
-    return secure.scheme() == QLatin1String("https") && secure.host() == sent.host() &&
-           secure.path() == sent.path();
 }
 
 void LogDataSubmissionForm::showText(const QString &html)
@@ -240,4 +176,85 @@ void LogDataSubmissionForm::showFailure(const QString &reason)
                  .arg(reason.toHtmlEscaped(), keep));
     ui->pushButton_2->setText(QStringLiteral("Try again"));
     ui->pushButton_2->setEnabled(true);
+}
+
+void LogDataSubmissionForm::showUnconfirmedWithdrawal(const QString &reason)
+{
+    const QString file = log->fileName();
+    QString next;
+    if (!file.isEmpty()) {
+        next = QStringLiteral("The log stays on this computer as <b>%1</b>.&nbsp; Press \"Do NOT "
+                              "submit data to study\" to ask again, or write to %2 to have the "
+                              "study server's copy deleted.")
+                   .arg(QDir::toNativeSeparators(file).toHtmlEscaped(),
+                        StudySettings::contactAddress());
+    } else {
+        // Without a file, the log's first line names it for the researcher.
+        next = QStringLiteral("Press \"Do NOT submit data to study\" to ask again, or write to "
+                              "%1 to have the study server's copy deleted, naming the log's "
+                              "first line, \"%2\".")
+                   .arg(StudySettings::contactAddress(),
+                        log->contents().section(QLatin1Char('\n'), 0, 0).toHtmlEscaped());
+    }
+    showText(QStringLiteral("<b>The withdrawal could not be confirmed:</b> %1.&nbsp; The study "
+                            "server may still have the log.&nbsp; %2")
+                 .arg(reason.toHtmlEscaped(), next));
+}
+
+bool LogDataSubmissionForm::holdsTheOnlyCopy() const
+{
+    return result == Outcome::NotSent && !declined && log->fileName().isEmpty() &&
+           savedFile.isEmpty();
+}
+
+bool LogDataSubmissionForm::offerToSave()
+{
+    for (;;) {
+        QMessageBox question(
+            QMessageBox::Warning, QStringLiteral("Save the study log?"),
+            QStringLiteral("The study log is only in this window: it could not be saved on this "
+                           "computer, and the study server does not have it.\n\nIf you close "
+                           "the window without saving the log, it is lost for good, with "
+                           "everything recorded during this study."),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        question.button(QMessageBox::Save)->setText(QStringLiteral("Save the log..."));
+        question.button(QMessageBox::Discard)->setText(QStringLiteral("Close without saving"));
+        question.setDefaultButton(QMessageBox::Cancel);
+        const int answer = question.exec();
+        if (answer == QMessageBox::Discard)
+            return true;
+        if (answer != QMessageBox::Save)
+            return false;
+
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QDir(folder).exists())
+            folder = QDir::homePath();
+        QFileDialog dialog(this, QStringLiteral("Save the study log"), folder,
+                           QStringLiteral("Text files (*.txt)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        dialog.selectFile(QStringLiteral("veltrano-log.txt"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            continue;
+        const QString file = dialog.selectedFiles().constFirst();
+        if (save(file)) {
+            savedFile = file;
+            return true;
+        }
+        QMessageBox::warning(this, QStringLiteral("Save the study log?"),
+                             QStringLiteral("The study log could not be written to %1.  Please "
+                                            "choose another place.")
+                                 .arg(QDir::toNativeSeparators(file)));
+    }
+}
+
+// Written as the log file is, with the system's line ends.
+bool LogDataSubmissionForm::save(const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    file.write(log->contents().toUtf8());
+    return file.commit();
 }

@@ -2,30 +2,28 @@
 #define LOGDATASUBMISSIONFORM_H
 
 #include "base/studysettings.h"
+#include "forms/logupload.h"
 
 #include <QDialog>
-#include <QList>
-#include <QNetworkAccessManager>
-#include <QPointer>
-#include <QSslCertificate>
 #include <QUrl>
 
 #include <memory>
-#include <optional>
 
 namespace Ui {
 class LogDataSubmissionForm;
 }
 class MyLogger;
-class QNetworkReply;
 
 // The last window of a run: the whole study log, shown to the participant, and
-// sent to the study server only if the participant agrees. The window closes
-// when the study server has confirmed, by the SHA-256 of the log in its
-// receipt, that it stored exactly this log, or when the participant declines.
-// It stays while a transfer runs, and a failed upload keeps it open, says so,
-// and offers to try again, since the log file on this computer is then the
-// only copy of the participant's data.
+// sent to the study server only if the participant agrees. The exchange with
+// the server is the LogUpload's; the window shows what happens. It closes when
+// the study server has confirmed that it stored exactly this log, or at once
+// when the participant declines before anything was sent. A decline after
+// sending began waits for the server to confirm that it keeps nothing, and
+// says whether it did. A failed upload keeps the window open, says so, and
+// offers to try again, since the log on this computer is then the only copy
+// of the participant's data; a log that lives only in this window is not
+// closed away without the offer to save it.
 class LogDataSubmissionForm : public QDialog
 {
     Q_OBJECT
@@ -34,7 +32,10 @@ public:
     enum class Outcome {
         NotSent,  // nothing has arrived yet, or the window was closed without a choice
         Uploaded, // the study server confirmed it stored exactly this log
-        Declined, // the participant chose not to take part
+        Declined, // the participant chose not to take part, and the server keeps nothing
+        // The participant declined after the log was sent, and the server did
+        // not confirm that it deleted it.
+        WithdrawalUnconfirmed,
     };
 
     // The server defaults to the study server the program was built for.
@@ -42,22 +43,14 @@ public:
                                    const QUrl &server = StudySettings::uploadUrl());
     ~LogDataSubmissionForm() override;
 
-    static constexpr int defaultTransferTimeout = 30000;
-
-    // How long a transfer may go without any progress before it counts as
-    // failed, in milliseconds.
-    void setTransferTimeout(int milliseconds);
-    // For tests, which run a study server of their own over https: the only
-    // authorities that may vouch for its certificate, in place of the
-    // system's store, which the program itself always uses.
-    void setCertificateAuthorities(const QList<QSslCertificate> &authorities);
+    // The exchange with the study server, for tests to set its deadlines and
+    // the authorities they trust.
+    LogUpload *upload() const;
 
     Outcome outcome() const;
     bool isSending() const;
-
-    // Whether an answer is the study server's receipt for exactly these bytes:
-    // a line "sha256: " and their SHA-256 in hexadecimal.
-    static bool isReceiptFor(const QByteArray &answer, const QByteArray &log);
+    // Where the participant saved a log that lived only in this window.
+    QString savedFileName() const;
 
 public slots:
     void dontSubmit();
@@ -65,24 +58,27 @@ public slots:
     void reject() override;
 
 private:
-    void transferFinished();
-    // Whether an answer is a web host's redirect from the plain address to
-    // the same address over https, as hosts that take only secure
-    // connections send.
-    static bool isRedirectToHttps(const QUrl &sent, int status, const QUrl &target);
+    void uploadFinished(LogUpload::Outcome outcome, const QString &reason);
     void showFailure(const QString &reason);
+    void showUnconfirmedWithdrawal(const QString &reason);
     // Replaces the explanation above the log.
     void showText(const QString &html);
+    // Whether the only copy of the log would go with this window.
+    bool holdsTheOnlyCopy() const;
+    // Offers to save a log that lives only in this window; whether the
+    // window may close.
+    bool offerToSave();
+    bool save(const QString &fileName);
 
     std::unique_ptr<Ui::LogDataSubmissionForm> ui;
     MyLogger *log;
-    QUrl server;
-    int transferTimeout = defaultTransferTimeout;
-    std::optional<QList<QSslCertificate>> authorities;
+    LogUpload *exchange;
     Outcome result = Outcome::NotSent;
-    QByteArray sentLog;
-    QNetworkAccessManager network;
-    QPointer<QNetworkReply> reply;
+    bool declined = false;
+    // The participant declined after the log was sent, and the study server
+    // was asked to delete it.
+    bool waitingForWithdrawal = false;
+    QString savedFile;
 };
 
 #endif

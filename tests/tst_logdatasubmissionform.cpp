@@ -9,17 +9,25 @@
 #include "studybuildsettings.h"
 #include "support/capturingserver.h"
 #include "support/hostprocess.h"
+#include "support/modalanswerer.h"
 #include "support/studyserver.h"
 #include "support/tempdiroverride.h"
 #include "support/testauthority.h"
 #include "support/tlsfront.h"
 
+#include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSslSocket>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -29,10 +37,9 @@ namespace {
 
 using Outcome = LogDataSubmissionForm::Outcome;
 
-// What any HTML form decoder does with a form-encoded value.
-QByteArray formDecoded(QByteArray value)
+QByteArray logField(const QByteArray &body)
 {
-    return QByteArray::fromPercentEncoding(value.replace('+', ' '));
+    return CapturingServer::formField(body, "logdata");
 }
 
 QPushButton *submitButton(LogDataSubmissionForm &form)
@@ -75,10 +82,13 @@ private slots:
     void failedUploadKeepsTheWindowOpenUntilATryAgainSucceeds_data();
     void failedUploadKeepsTheWindowOpenUntilATryAgainSucceeds();
     void declineClosesWithoutAnyConnection();
-    void declineWhileSubmittingClosesAndStaysDeclined();
+    void declineWhileSubmittingWithdrawsAndSaysWhetherItIsConfirmed_data();
+    void declineWhileSubmittingWithdrawsAndSaysWhetherItIsConfirmed();
     void closingDuringATransferWaitsForItsOutcome_data();
     void closingDuringATransferWaitsForItsOutcome();
     void logKeptOnlyInMemoryIsSentAndItsFailureSaysHowToKeepIt();
+    void closingAWindowThatHoldsTheOnlyCopyOffersToSaveIt_data();
+    void closingAWindowThatHoldsTheOnlyCopyOffersToSaveIt();
     void uploadToTheStudyServerStoresTheShownLogByteForByte();
     void secureUploadGoesOnlyToAServerWhoseCertificateChecksOut_data();
     void secureUploadGoesOnlyToAServerWhoseCertificateChecksOut();
@@ -255,14 +265,14 @@ void TestLogDataSubmissionForm::submitSendsOneFormEncodedPostThatDecodesToTheLog
     QCOMPARE(request.header("Content-Length"),
              QList<QByteArray>{QByteArray::number(request.body.size())});
 
-    // One field, nothing a decoder could split or turn into a blank.
+    // The log's field and the withdrawal token's, nothing a decoder could
+    // split or turn into a blank.
     const QByteArray &body = request.body;
-    QVERIFY(body.startsWith("logdata="));
-    QCOMPARE(body.count('='), 1);
-    QCOMPARE(body.count('&'), 0);
-    QCOMPARE(body.count('+'), 0);
-    QCOMPARE(body.count(' '), 0);
-    QCOMPARE(formDecoded(body.mid(8)), expected);
+    QVERIFY2(QRegularExpression(QStringLiteral("^logdata=[^&=+ ]+&token=[0-9a-f]{64}$"))
+                 .match(QString::fromLatin1(body))
+                 .hasMatch(),
+             body.constData());
+    QCOMPARE(logField(body), expected);
 }
 
 // What is shown is what is sent: typing into the log view changes nothing,
@@ -284,7 +294,7 @@ void TestLogDataSubmissionForm::logViewCannotBeEditedButCanBeCopied()
     QCOMPARE(view->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'), shown);
     QTest::mouseClick(submitButton(form), Qt::LeftButton);
     QVERIFY(server.waitForRequests(1));
-    QCOMPARE(formDecoded(server.requests().first().body.mid(8)), shown.toUtf8());
+    QCOMPARE(logField(server.requests().first().body), shown.toUtf8());
 }
 
 void TestLogDataSubmissionForm::submitDisablesItselfAtOnceAndLeavesDeclineEnabled()
@@ -407,7 +417,7 @@ void TestLogDataSubmissionForm::failedUploadKeepsTheWindowOpenUntilATryAgainSucc
         server.answerWith(failure.toInt(), "no\n");
 
     LogDataSubmissionForm form(log.get(), nullptr, url);
-    form.setTransferTimeout(500);
+    form.upload()->setSilenceTimeout(500);
     showForm(form);
     QTest::mouseClick(submitButton(form), Qt::LeftButton);
     QVERIFY(waitForTryAgain(form));
@@ -435,7 +445,7 @@ void TestLogDataSubmissionForm::failedUploadKeepsTheWindowOpenUntilATryAgainSucc
     QVERIFY(QTest::qWaitFor([&] { return !form.isVisible(); }, 10000));
     QCOMPARE(form.outcome(), Outcome::Uploaded);
     QCOMPARE(server.requests().size(), before + 1);
-    QCOMPARE(formDecoded(server.requests().last().body.mid(8)), expected);
+    QCOMPARE(logField(server.requests().last().body), expected);
     QVERIFY(QFile::exists(logPath));
 }
 
@@ -453,24 +463,94 @@ void TestLogDataSubmissionForm::declineClosesWithoutAnyConnection()
     QCOMPARE(server.connectionCount(), 0);
 }
 
-// Pressing "Do NOT submit" during a transfer withdraws it: a late answer must
-// not turn the refusal into an upload.
-void TestLogDataSubmissionForm::declineWhileSubmittingClosesAndStaysDeclined()
+void TestLogDataSubmissionForm::declineWhileSubmittingWithdrawsAndSaysWhetherItIsConfirmed_data()
 {
+    QTest::addColumn<QString>("withdrawal"); // how the server answers the withdrawal
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("confirmed") << "receipt" << true << QString();
+    QTest::newRow("refused") << "403" << false << "the study server answered with error 403";
+    QTest::newRow("a page that is no receipt")
+        << "page" << false << "the answer did not confirm that the study server deleted the log";
+    QTest::newRow("never answered")
+        << "silent" << false << "the study server did not answer in time";
+}
+
+// Pressing "Do NOT submit" while the log is on its way must not let a late
+// answer store it: the window waits for the upload to end, has the server
+// delete the log, and says whether the server confirmed that it keeps
+// nothing. Without that word the participant keeps the file, and is told
+// where it is and whom to ask.
+void TestLogDataSubmissionForm::declineWhileSubmittingWithdrawsAndSaysWhetherItIsConfirmed()
+{
+    QFETCH(QString, withdrawal);
+    QFETCH(bool, confirmed);
+    QFETCH(QString, reason);
     CapturingServer server;
     QVERIFY(server.listen());
     server.setBehaviour(CapturingServer::Behaviour::NeverAnswer);
     LogDataSubmissionForm form(log.get(), nullptr, server.url());
+    form.upload()->setDeadline(3000);
     showForm(form);
     QTest::mouseClick(submitButton(form), Qt::LeftButton);
     QVERIFY(server.waitForRequests(1));
     QTest::mouseClick(declineButton(form), Qt::LeftButton);
-    QVERIFY(!form.isVisible());
-    QCOMPARE(form.outcome(), Outcome::Declined);
+    QVERIFY(form.isVisible());
+    QVERIFY(!submitButton(form)->isEnabled());
+    QVERIFY(!declineButton(form)->isEnabled());
+    QVERIFY2(explanation(form).startsWith(QLatin1String("Please wait:")),
+             qPrintable(explanation(form)));
+    // Closing now waits as well.
+    form.close();
+    QVERIFY(form.isVisible());
+
+    // The late answer: the log was stored after all.
     server.answerWithReceipt();
     server.answerWaiting();
-    QTest::qWait(300);
-    QCOMPARE(form.outcome(), Outcome::Declined);
+    if (withdrawal == QLatin1String("403"))
+        server.answerWith(403, "no\n");
+    else if (withdrawal == QLatin1String("page"))
+        server.answerWith(200, "<html>Welcome</html>\n");
+    else if (withdrawal == QLatin1String("silent"))
+        server.setBehaviour(CapturingServer::Behaviour::NeverAnswer);
+    QVERIFY(server.waitForRequests(2));
+    QVERIFY(QTest::qWaitFor([&] { return !form.isSending(); }, 10000));
+    const CapturingServer::Request withdraw = server.requests().at(1);
+    const QByteArray sha =
+        QCryptographicHash::hash(log->contents().toUtf8(), QCryptographicHash::Sha256).toHex();
+    QCOMPARE(CapturingServer::formField(withdraw.body, "withdraw"), sha);
+    QCOMPARE(CapturingServer::formField(withdraw.body, "token"),
+             CapturingServer::formField(server.requests().at(0).body, "token"));
+
+    const QString message = explanation(form);
+    QVERIFY(form.isVisible());
+    QVERIFY(!submitButton(form)->isEnabled());
+    QVERIFY(declineButton(form)->isEnabled());
+    if (confirmed) {
+        QCOMPARE(form.outcome(), Outcome::Declined);
+        QVERIFY2(message.startsWith("Withdrawn: the study server has confirmed that it deleted"),
+                 qPrintable(message));
+        QCOMPARE(declineButton(form)->text(), QStringLiteral("Close"));
+        QTest::mouseClick(declineButton(form), Qt::LeftButton);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.outcome(), Outcome::Declined);
+        return;
+    }
+    QCOMPARE(form.outcome(), Outcome::WithdrawalUnconfirmed);
+    QVERIFY2(message.startsWith("The withdrawal could not be confirmed: " + reason + '.'),
+             qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(logPath)), qPrintable(message));
+    QVERIFY2(message.contains(StudySettings::contactAddress()), qPrintable(message));
+    QCOMPARE(declineButton(form)->text(), QStringLiteral("Do NOT submit data to study"));
+    QVERIFY(QFile::exists(logPath));
+
+    // Asked again, the server confirms.
+    server.answerWithReceipt();
+    QTest::mouseClick(declineButton(form), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return form.outcome() == Outcome::Declined; }, 10000));
+    QVERIFY(form.isVisible());
+    QCOMPARE(server.requests().size(), 3);
+    QCOMPARE(server.requests().at(2).body, withdraw.body);
 }
 
 void TestLogDataSubmissionForm::closingDuringATransferWaitsForItsOutcome_data()
@@ -497,7 +577,7 @@ void TestLogDataSubmissionForm::closingDuringATransferWaitsForItsOutcome()
     QVERIFY(server.listen());
     server.setBehaviour(CapturingServer::Behaviour::NeverAnswer);
     LogDataSubmissionForm form(log.get(), nullptr, server.url());
-    form.setTransferTimeout(1000);
+    form.upload()->setSilenceTimeout(1000);
     showForm(form);
     QTest::mouseClick(submitButton(form), Qt::LeftButton);
     QVERIFY(server.waitForRequests(1));
@@ -549,7 +629,7 @@ void TestLogDataSubmissionForm::logKeptOnlyInMemoryIsSentAndItsFailureSaysHowToK
     showForm(form);
     QTest::mouseClick(submitButton(form), Qt::LeftButton);
     QVERIFY(waitForTryAgain(form));
-    QCOMPARE(formDecoded(server.requests().first().body.mid(8)), memoryOnly.contents().toUtf8());
+    QCOMPARE(logField(server.requests().first().body), memoryOnly.contents().toUtf8());
     const QString message = explanation(form);
     QVERIFY2(message.contains(QLatin1String("it is only in this window")), qPrintable(message));
     QVERIFY2(message.contains(QLatin1String("Ctrl+A")), qPrintable(message));
@@ -559,6 +639,97 @@ void TestLogDataSubmissionForm::logKeptOnlyInMemoryIsSentAndItsFailureSaysHowToK
     QTest::mouseClick(submitButton(form), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return !form.isVisible(); }, 10000));
     QCOMPARE(form.outcome(), Outcome::Uploaded);
+}
+
+void TestLogDataSubmissionForm::closingAWindowThatHoldsTheOnlyCopyOffersToSaveIt_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("saved") << "save" << true;
+    QTest::newRow("file dialog cancelled, then closed without saving") << "cancel save" << true;
+    QTest::newRow("closed without saving") << "discard" << true;
+    QTest::newRow("stays open") << "cancel" << false;
+}
+
+// With the temporary folder full, the log lives only in the window: closing
+// it after a failed upload first offers to save it, in the documents folder,
+// and says what is lost otherwise.
+void TestLogDataSubmissionForm::closingAWindowThatHoldsTheOnlyCopyOffersToSaveIt()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+    auto missing =
+        std::make_unique<TempDirOverride>(QStringLiteral("/nonexistent/veltrano-test-dir"));
+    MyLogger memoryOnly{QString()};
+    missing.reset();
+    memoryOnly.logEvent(QStringLiteral("Survey is concluded."));
+    QCOMPARE(memoryOnly.fileName(), QString());
+#ifdef Q_OS_UNIX
+    // The documents folder of a home of the test's own.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", dir.path().toUtf8());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Documents")));
+    const QString documents = dir.filePath(QStringLiteral("Documents"));
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+#else
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#endif
+
+    CapturingServer server;
+    QVERIFY(server.listen());
+    server.answerWith(500, "no\n");
+    LogDataSubmissionForm form(&memoryOnly, nullptr, server.url());
+    showForm(form);
+    QTest::mouseClick(submitButton(form), Qt::LeftButton);
+    QVERIFY(waitForTryAgain(form));
+
+    const QString target = dir.filePath(QStringLiteral("kept-log.txt"));
+    QFile::remove(target);
+    QString question;
+    QString startedIn;
+    ModalAnswerer answerer;
+    const auto ask = [&](int button) {
+        return [&question, button](QWidget *box) {
+            question = qobject_cast<QMessageBox *>(box)->text();
+            ModalAnswerer::clickMessageBoxButton(button)(box);
+        };
+    };
+    if (answer == QLatin1String("save") || answer == QLatin1String("cancel save")) {
+        answerer.expect(QStringLiteral("QMessageBox"), ask(QMessageBox::Save));
+        answerer.expect(QStringLiteral("QFileDialog"), [&](QWidget *window) {
+            auto *dialog = qobject_cast<QFileDialog *>(window);
+            startedIn = dialog->directory().absolutePath();
+            if (answer == QLatin1String("cancel save")) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(target);
+            QTest::mouseClick(
+                dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save),
+                Qt::LeftButton);
+        });
+    }
+    if (answer == QLatin1String("cancel save") || answer == QLatin1String("discard"))
+        answerer.expect(QStringLiteral("QMessageBox"), ask(QMessageBox::Discard));
+    if (answer == QLatin1String("cancel"))
+        answerer.expect(QStringLiteral("QMessageBox"), ask(QMessageBox::Cancel));
+    form.close();
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY2(question.contains(QLatin1String("only in this window")), qPrintable(question));
+    QVERIFY2(question.contains(QLatin1String("it is lost")), qPrintable(question));
+    QCOMPARE(form.isVisible(), !closes);
+    QCOMPARE(form.outcome(), Outcome::NotSent);
+    if (!startedIn.isEmpty())
+        QCOMPARE(startedIn, QDir(documents).absolutePath());
+    if (answer == QLatin1String("save")) {
+        QCOMPARE(form.savedFileName(), target);
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly | QIODevice::Text));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), memoryOnly.contents());
+    } else {
+        QCOMPARE(form.savedFileName(), QString());
+        QVERIFY(!QFile::exists(target));
+    }
 }
 
 void TestLogDataSubmissionForm::uploadToTheStudyServerStoresTheShownLogByteForByte()
@@ -640,7 +811,7 @@ void TestLogDataSubmissionForm::secureUploadGoesOnlyToAServerWhoseCertificateChe
 
     LogDataSubmissionForm form(log.get(), nullptr, url);
     if (trusted)
-        form.setCertificateAuthorities({authority.certificate()});
+        form.upload()->setCertificateAuthorities({authority.certificate()});
     showForm(form);
     QTest::mouseClick(submitButton(form), Qt::LeftButton);
     QVERIFY2(waitForTryAgain(form), qPrintable(server.output() + front.output()));

@@ -13,6 +13,11 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 // The file is written in text mode: on disk each line ends in the system's
@@ -43,6 +48,7 @@ private slots:
     void namedFileIsUsedWhenGiven();
     void logThatCannotBeWrittenIsKeptWhole_data();
     void logThatCannotBeWrittenIsKeptWhole();
+    void fileCutShortByAFullDiskIsNamedIncomplete();
     void removeFileDeletesTheLogFromDisk();
     void logInMemoryWritesTheSameLinesAndNoFile();
 };
@@ -231,6 +237,49 @@ void TestMyLogger::logThatCannotBeWrittenIsKeptWhole()
     QVERIFY(lines[2].endsWith(QLatin1String(" : second")));
     QCOMPARE(lines[3], QString());
     QCOMPARE(log.fileName(), QString());
+}
+
+// A disk that fills up while the run goes on leaves the start of the log in
+// its file, the last line cut: the file's name must not pass it off as the
+// log, and it goes with the log's removal.
+void TestMyLogger::fileCutShortByAFullDiskIsNamedIncomplete()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    TempDirOverride temp(dir.path());
+    // This process may write no file beyond 4 KiB, as a disk with 4 KiB
+    // left; the write fails instead of ending the process.
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = before;
+    full.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+    MyLogger log{QString()};
+    const QString path = log.fileName();
+    for (int i = 0; log.contents().size() < 8192; ++i)
+        log.logEvent(QStringLiteral("Left Mouse Down at Position: (%1, -250.5)").arg(i));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(log.fileName(), QString());
+    QVERIFY(!QFile::exists(path));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QFileInfo kept(path);
+    QCOMPARE(files[0], kept.completeBaseName() + QStringLiteral("-incomplete.txt"));
+    QFile partial(dir.filePath(files[0]));
+    QVERIFY(partial.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QByteArray cut = partial.readAll();
+    QVERIFY(!cut.isEmpty() && cut.size() <= 4096);
+    QVERIFY(log.contents().toUtf8().startsWith(cut));
+    partial.close();
+
+    log.removeFile();
+    QVERIFY(QDir(dir.path()).isEmpty());
+#else
+    QSKIP("no file size limit to fill the disk with here");
+#endif
 }
 
 void TestMyLogger::removeFileDeletesTheLogFromDisk()

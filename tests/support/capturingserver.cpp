@@ -90,9 +90,7 @@ void CapturingServer::accept()
 {
     while (QTcpSocket *socket = server.nextPendingConnection()) {
         ++accepted;
-        Connection connection;
-        connection.behaviour = behaviour;
-        connections.insert(socket, connection);
+        connections.insert(socket, Connection());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             connections.remove(socket);
@@ -115,7 +113,7 @@ void CapturingServer::read(QTcpSocket *socket)
         const int headEnd = connection.buffer.indexOf("\r\n\r\n");
         if (headEnd < 0)
             return;
-        if (connection.behaviour == Behaviour::CloseMidRequest) {
+        if (behaviour == Behaviour::CloseMidRequest) {
             socket->abort();
             return;
         }
@@ -142,7 +140,7 @@ void CapturingServer::read(QTcpSocket *socket)
         received << request;
         emit requestReceived();
 
-        if (connection.behaviour == Behaviour::NeverAnswer) {
+        if (behaviour == Behaviour::NeverAnswer) {
             connection.waiting = true;
             return;
         }
@@ -173,14 +171,23 @@ QByteArray CapturingServer::receiptFor(const QByteArray &log)
            "\nreceived: 2026-01-01T00:00:00Z\n";
 }
 
+QByteArray CapturingServer::formField(const QByteArray &body, const QByteArray &name)
+{
+    for (const QByteArray &pair : body.split('&')) {
+        if (pair.startsWith(name + '='))
+            return QByteArray::fromPercentEncoding(pair.mid(name.size() + 1).replace('+', ' '));
+    }
+    return QByteArray();
+}
+
 void CapturingServer::answer(QTcpSocket *socket)
 {
     QByteArray body = answerBody;
     if (receipts) {
-        // The one field the program sends, decoded as any form decoder does.
-        QByteArray field = connections.value(socket).lastBody;
-        field = field.startsWith("logdata=") ? field.mid(8).replace('+', ' ') : QByteArray();
-        body = receiptFor(QByteArray::fromPercentEncoding(field));
+        const QByteArray request = connections.value(socket).lastBody;
+        const QByteArray withdrawn = formField(request, "withdraw");
+        body = withdrawn.isEmpty() ? receiptFor(formField(request, "logdata"))
+                                   : "OK, withdrawn\nwithdrawn: " + withdrawn + '\n';
     }
     QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
     text += "Content-Type: text/plain\r\n";

@@ -13,10 +13,11 @@ class QTcpSocket;
 
 // A bare HTTP/1.1 endpoint on 127.0.0.1 that records each request byte for
 // byte (request line, header fields in order, body) and answers as told: as
-// the study server does, with the receipt for the uploaded log (the default),
+// the study server does, with the receipt for the uploaded log or for its
+// withdrawal (the default),
 // with a given status and body, never, or by dropping the connection before
-// answering. The behaviour in force when a connection is accepted applies to
-// it.
+// answering. The behaviour in force when a request has arrived whole applies
+// to it.
 class CapturingServer : public QObject
 {
     Q_OBJECT
@@ -52,6 +53,9 @@ public:
     void answerWithReceipt();
     // The study server's receipt for a log.
     static QByteArray receiptFor(const QByteArray &log);
+    // A field of a form-encoded body, decoded as any form decoder does;
+    // empty if there is none.
+    static QByteArray formField(const QByteArray &body, const QByteArray &name);
 
     // Answers, as answerWith() set, the requests held by NeverAnswer so far.
     void answerWaiting();
@@ -71,7 +75,6 @@ private:
 
     struct Connection
     {
-        Behaviour behaviour = Behaviour::Answer;
         QByteArray buffer;
         QByteArray lastBody;
         bool waiting = false;
