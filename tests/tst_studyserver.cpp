@@ -8,6 +8,7 @@
 // PostgreSQL server of its own.
 #include "support/httpexchange.h"
 #include "support/postgresserver.h"
+#include "support/recordedlogs.h"
 #include "support/slowexport.h"
 #include "support/studyserver.h"
 #include "support/uploadload.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTest>
 
@@ -27,7 +29,7 @@ namespace {
 using Reply = HttpExchange::Reply;
 
 const QByteArray formType = "application/x-www-form-urlencoded";
-const int limit = 5 * 1024 * 1024;
+const int limit = 4 * 1024 * 1024;
 
 bool onPostgres()
 {
@@ -55,8 +57,13 @@ private slots:
     void otherMethodsAreRefusedWith405();
     void missingOrBadFieldIsRefusedWith400_data();
     void missingOrBadFieldIsRefusedWith400();
-    void sizeLimitIsFiveMebibytes_data();
-    void sizeLimitIsFiveMebibytes();
+    void bodyLimitIsFourMebibytes_data();
+    void bodyLimitIsFourMebibytes();
+    void onlyStudyLogsAreStored_data();
+    void onlyStudyLogsAreStored();
+    void uploadsAtTheCapAreRefusedWith503();
+    void uploadsBelowTheReserveAreRefusedWith503();
+    void withdrawalDeletesOnlyWithTheUploadsToken();
     void nothingAboutTheSenderIsStored();
     void unusableDatabaseGivesAPlainServerError_data();
     void unusableDatabaseGivesAPlainServerError();
@@ -303,37 +310,182 @@ void TestStudyServer::missingOrBadFieldIsRefusedWith400()
 }
 
 // A body in chunks announces no length: the endpoint must count it itself.
-void TestStudyServer::sizeLimitIsFiveMebibytes_data()
+// The limit is well above the longest log of the input storm test, 1.7 MB
+// as a body.
+void TestStudyServer::bodyLimitIsFourMebibytes_data()
 {
-    QTest::addColumn<int>("logSize");
+    QTest::addColumn<int>("bodySize");
     QTest::addColumn<bool>("chunked");
     QTest::addColumn<int>("status");
     for (const bool chunked : {false, true}) {
         const char *how = chunked ? "chunked" : "with its length";
-        QTest::addRow("at the limit, %s", how) << limit - 8 << chunked << 200;
-        QTest::addRow("one byte above, %s", how) << limit - 7 << chunked << 413;
+        QTest::addRow("at the limit, %s", how) << limit << chunked << 200;
+        QTest::addRow("one byte above, %s", how) << limit + 1 << chunked << 413;
         // Above PHP's own post_max_size, PHP drops the field before the
         // script runs.
         QTest::addRow("above PHP's own limit, %s", how) << 9 * 1024 * 1024 << chunked << 413;
     }
 }
 
-void TestStudyServer::sizeLimitIsFiveMebibytes()
+void TestStudyServer::bodyLimitIsFourMebibytes()
 {
-    QFETCH(int, logSize);
+    QFETCH(int, bodySize);
     QFETCH(bool, chunked);
     QFETCH(int, status);
-    const QByteArray body = "logdata=" + QByteArray(logSize, 'a');
+    // A log of one long line, whose letters need no encoding.
+    QByteArray body = HttpExchange::formBody("Started at 10:00:00.000\n1 : ");
+    const int letters = bodySize - int(body.size());
+    body += QByteArray(letters, 'a');
     const Reply answer = send("POST", body, formType, chunked);
     QCOMPARE(answer.status, status);
     verifyPlainText(answer);
     const QList<StudyServer::StoredLog> logs = stored();
     if (status == 200) {
         QCOMPARE(logs.size(), 1);
-        QCOMPARE(logs[0].size, logSize);
+        QCOMPARE(logs[0].size, qint64(28 + letters));
     } else {
         QVERIFY(logs.isEmpty());
     }
+}
+
+void TestStudyServer::onlyStudyLogsAreStored_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<int>("status");
+    const QByteArray recorded =
+        RecordedLogs::text(QStringLiteral("rooms-selection1-movement1.log")).toUtf8();
+    QTest::newRow("a recorded run") << recorded << 200;
+    QTest::newRow("a recorded run cut at 4 KiB") << recorded.left(4096) << 200;
+    QTest::newRow("cut in a time stamp") << QByteArray("Started at 10:00:00.000\n0 : a\n12") << 200;
+    QTest::newRow("cut before the text")
+        << QByteArray("Started at 10:00:00.000\n0 : a\n12 :") << 200;
+    QTest::newRow("the header alone") << QByteArray("Started at 23:59:59.999") << 200;
+    QTest::newRow("lines ending in CR LF")
+        << QByteArray("Started at 10:00:00.000\r\n0 : a\r\n5 : b\r\n") << 200;
+    QTest::newRow("plain text") << QByteArray("hello, this is no log") << 400;
+    QTest::newRow("a web page") << QByteArray("<html><body>Started at</body></html>") << 400;
+    QTest::newRow("header with more after it")
+        << QByteArray("Started at 10:00:00.000 and more\n0 : a\n") << 400;
+    QTest::newRow("a line without its time stamp")
+        << QByteArray("Started at 10:00:00.000\n0 : a\njunk\n5 : b\n") << 400;
+    QTest::newRow("a time stamp with a leading zero")
+        << QByteArray("Started at 10:00:00.000\n007 : a\n") << 400;
+    QTest::newRow("lines without the header") << QByteArray("0 : a\n5 : b\n") << 400;
+    QTest::newRow("junk after a cut line")
+        << QByteArray("Started at 10:00:00.000\n12 : a\nfree text") << 400;
+}
+
+// Strangers' text is not stored: only a study log, or the start of one, a
+// real log cut short (a disk that filled up) included.
+void TestStudyServer::onlyStudyLogsAreStored()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(int, status);
+    QVERIFY(!log.isEmpty());
+    const Reply answer = send("POST", HttpExchange::formBody(log));
+    QCOMPARE(answer.status, status);
+    verifyPlainText(answer);
+    const QList<StudyServer::StoredLog> logs = stored();
+    QCOMPARE(logs.size(), status == 200 ? 1 : 0);
+    if (status == 200)
+        QCOMPARE(logs[0].text, log);
+}
+
+// The stored logs stop at their cap: a flood fills the cap, not the disk.
+// Refused uploads store nothing, and say when to come back.
+void TestStudyServer::uploadsAtTheCapAreRefusedWith503()
+{
+    const int cap = 300 * 1000;
+    StudyServer::Options settings = options();
+    settings.environment.insert(QStringLiteral("VELTRANO_MAX_DB_BYTES"), QString::number(cap));
+    QVERIFY(restart(settings));
+    Reply answer;
+    int accepted = 0;
+    for (int i = 0; i < 300; ++i) {
+        answer = send("POST", HttpExchange::formBody(UploadLoad::studyLikeLog(i, 20000 + i)));
+        if (answer.status != 200)
+            break;
+        ++accepted;
+    }
+    QCOMPARE(answer.status, 503);
+    verifyPlainText(answer);
+    QCOMPARE(answer.header("Retry-After"), QByteArray("600"));
+    QVERIFY2(accepted > 0, "the cap refused the first log already");
+    QCOMPARE(send("POST", HttpExchange::formBody(UploadLoad::studyLikeLog(1000))).status, 503);
+    const QList<StudyServer::StoredLog> logs = stored();
+    QCOMPARE(logs.size(), accepted);
+    if (!onPostgres())
+        QVERIFY(QFileInfo(server->databaseFile()).size() <= cap);
+    QVERIFY2(server->output().contains(QStringLiteral("have reached their cap")),
+             qPrintable(server->output()));
+}
+
+// Below the reserve of free space nothing is stored: the disk keeps room for
+// the database's own work and everything else on it.
+void TestStudyServer::uploadsBelowTheReserveAreRefusedWith503()
+{
+    StudyServer::Options settings = options();
+    // More than any disk has.
+    settings.environment.insert(QStringLiteral("VELTRANO_MIN_FREE_BYTES"),
+                                QStringLiteral("999999999999999999"));
+    if (onPostgres())
+        settings.environment.insert(QStringLiteral("VELTRANO_FREE_SPACE_PATH"),
+                                    HostProcess::hostPath(server->folder()));
+    QVERIFY(restart(settings));
+    const Reply answer = send("POST", HttpExchange::formBody(UploadLoad::studyLikeLog(1)));
+    QCOMPARE(answer.status, 503);
+    verifyPlainText(answer);
+    QVERIFY(!answer.header("Retry-After").isEmpty());
+    QVERIFY(stored().isEmpty());
+    QVERIFY2(server->output().contains(QStringLiteral("down to its reserve")),
+             qPrintable(server->output()));
+}
+
+// A participant who declines after the upload began has the log deleted, by
+// its SHA-256 and the token it came with, and by nothing else; the same upload
+// arriving after its withdrawal is not stored; the token itself is never
+// kept.
+void TestStudyServer::withdrawalDeletesOnlyWithTheUploadsToken()
+{
+    const QByteArray log = UploadLoad::studyLikeLog(3);
+    const QByteArray token = QByteArray(64, 'a');
+    const QByteArray other = QByteArray(64, 'b');
+    const QByteArray upload = HttpExchange::formBody(log) + "&token=" + token;
+    const auto withdrawal = [&](const QByteArray &of, const QByteArray &with) {
+        return "withdraw=" + sha256(of) + "&token=" + with;
+    };
+    QCOMPARE(send("POST", upload).status, 200);
+    server->stop();
+    QVERIFY(!databaseBytes().contains(token));
+    QVERIFY(restart(options()));
+
+    Reply answer = send("POST", withdrawal(log, other));
+    QCOMPARE(answer.status, 403);
+    verifyPlainText(answer);
+    QCOMPARE(stored().size(), 1);
+    QCOMPARE(send("POST", withdrawal(log, QByteArray())).status, 400);
+    QCOMPARE(send("POST", "withdraw=" + QByteArray(64, 'z') + "&token=" + token).status, 400);
+
+    answer = send("POST", withdrawal(log, token));
+    QCOMPARE(answer.status, 200);
+    verifyPlainText(answer);
+    QVERIFY2(answer.body.contains("\nwithdrawn: " + sha256(log) + '\n'), answer.body.constData());
+    QVERIFY(stored().isEmpty());
+    // Asked again (a lost answer), the answer is the same.
+    QCOMPARE(send("POST", withdrawal(log, token)).status, 200);
+
+    // The upload held up on its way arrives after its withdrawal.
+    answer = send("POST", upload);
+    QCOMPARE(answer.status, 410);
+    verifyPlainText(answer);
+    QVERIFY(stored().isEmpty());
+
+    // A withdrawal may overtake an upload that was never stored.
+    const QByteArray late = UploadLoad::studyLikeLog(4);
+    QCOMPARE(send("POST", withdrawal(late, token)).status, 200);
+    QCOMPARE(send("POST", HttpExchange::formBody(late) + "&token=" + token).status, 410);
+    QVERIFY(stored().isEmpty());
+    QCOMPARE(send("POST", HttpExchange::formBody(log) + "&token=short").status, 400);
 }
 
 // The consent form promises anonymity: neither the sender's address nor

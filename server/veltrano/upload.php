@@ -1,7 +1,10 @@
 <?php
-// Receives one study log per POST, in the form field "logdata", and stores it.
-// Every answer is a status and a line or two of plain text: the program reads
-// the status, and a participant may read the text.
+// Receives one study log per POST, in the form field "logdata", with its
+// withdrawal token in the field "token", and stores it; or, for a POST of
+// "withdraw" (the log's SHA-256) and "token", deletes the log stored with that
+// token. Every answer is a status and a line or two of plain text: the
+// program reads the status and the receipt, and a participant may read the
+// text.
 
 declare(strict_types=1);
 
@@ -113,6 +116,53 @@ if ($announced !== '' ? (int)$announced > $limit : bodyLongerThan($limit)) {
     answer(413, "Too large: at most $limit bytes are accepted.");
 }
 
+// Whether a text is a study log, or the start of one: the header line
+// "Started at hh:mm:ss.zzz", then lines of "<milliseconds> : <event>". A log
+// cut short (a program killed while it sent, a disk that filled up) still is
+// one, and its last line may stop anywhere.
+function isStudyLog(string $log): bool
+{
+    $lines = explode("\n", $log);
+    $last = count($lines) - 1;
+    foreach ($lines as $number => $line) {
+        if (str_ends_with($line, "\r")) {
+            $line = substr($line, 0, -1);
+        }
+        if ($number === 0) {
+            if (!preg_match('/^Started at [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\.[0-9]{3}$/', $line)) {
+                return false;
+            }
+        } elseif ($number < $last) {
+            if (!preg_match('/^(0|[1-9][0-9]{0,17}) : /', $line)) {
+                return false;
+            }
+        } elseif (!preg_match('/^((0|[1-9][0-9]{0,17})( (:( .*)?)?)?)?$/s', $line)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+$token = $_POST['token'] ?? null;
+if ($token !== null && (!is_string($token) || !preg_match('/^[0-9a-f]{64}$/', $token))) {
+    answer(400, 'Bad token: the field "token" must be 64 hexadecimal digits.');
+}
+
+require __DIR__ . '/uploadstore.php';
+
+if (array_key_exists('withdraw', $_POST)) {
+    $sha256 = $_POST['withdraw'];
+    if (!is_string($sha256) || !preg_match('/^[0-9a-f]{64}$/', $sha256) || $token === null) {
+        answer(400, 'Missing: a withdrawal names the log\'s SHA-256 in "withdraw" and its '
+            . 'token in "token".');
+    }
+    $store = UploadStore::open($config, servedFolders());
+    if ($store->withdraw($sha256, $token) !== 'withdrawn') {
+        answer(403, 'Not withdrawn: the log is stored with another token.');
+    }
+    answer(200, "OK, withdrawn\nwithdrawn: $sha256");
+}
+
 $log = $_POST['logdata'] ?? null;
 if (!is_string($log) || $log === '') {
     answer(400, 'Missing: the form field "logdata" must hold the study log.');
@@ -123,9 +173,23 @@ if (strlen($log) > $limit) {
 if (!preg_match('//u', $log) || str_contains($log, "\0")) {
     answer(400, 'Not text: the field "logdata" must be UTF-8 text.');
 }
+if (!isStudyLog($log)) {
+    answer(400, 'Not a study log: it must begin with "Started at hh:mm:ss.zzz" and go on in '
+        . 'lines of "milliseconds : event".');
+}
 
-require __DIR__ . '/uploadstore.php';
-$receipt = UploadStore::open($config, servedFolders())->store($log);
+$store = UploadStore::open($config, servedFolders());
+$refusal = $store->refusal(strlen($log), (int)$config['max_db_bytes'],
+    (int)$config['min_free_bytes'], $config['free_space_path']);
+if ($refusal !== null) {
+    error_log("veltrano upload: not storing a log: $refusal");
+    answer(503, 'Not stored: the study server takes no logs just now. Please try again later.',
+        ['Retry-After: 600']);
+}
+$receipt = $store->store($log, $token);
+if ($receipt['withdrawn']) {
+    answer(410, 'Not stored: this log was withdrawn by its participant.');
+}
 
 answer(200, implode("\n", [
     $receipt['duplicate'] ? 'OK, already stored' : 'OK, stored',

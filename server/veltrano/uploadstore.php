@@ -1,7 +1,10 @@
 <?php
 // The stored study logs: one row per distinct log, with its time of receipt,
-// its size and its SHA-256. Nothing about the sender is kept: the consent form
-// promises anonymity.
+// its size, its SHA-256 and the hash of the withdrawal token it came with.
+// Nothing about the sender is kept: the consent form promises anonymity.
+// A participant who declines after the upload began has the log deleted with
+// that token; the withdrawal leaves only the log's SHA-256 behind for a day,
+// so that the same upload arriving late is not stored after all.
 
 declare(strict_types=1);
 
@@ -16,8 +19,13 @@ final class UploadStore
     private const TRIES = 3;
     private const PATIENCE_SECONDS = 15.0;
 
+    // How long a withdrawn log's hash keeps a late copy of it out: far
+    // longer than any upload may take on its way.
+    private const WITHDRAWAL_MEMORY_SECONDS = 86400;
+
     private PDO $db;
     private string $driver;
+    private ?string $file = null;
 
     public function __construct(PDO $db)
     {
@@ -57,23 +65,122 @@ final class UploadStore
             }
             $options[PDO::ATTR_TIMEOUT] = self::BUSY_TIMEOUT_SECONDS;
         }
-        return new self(new PDO($dsn, $config['user'] ?? null, $config['password'] ?? null, $options));
+        $store = new self(new PDO($dsn, $config['user'] ?? null, $config['password'] ?? null, $options));
+        $store->file = $file;
+        return $store;
     }
 
-    // Stores the log unless the same text is already stored. Returns the
-    // receipt: size, sha256, received_at (of the first copy) and duplicate.
-    public function store(string $log): array
+    // Why the store takes no log of $bytes now, or null: at the cap of
+    // $maxBytes for the stored logs, or with less than $minFree bytes left on
+    // the disk of the database (or of $freeSpacePath).
+    public function refusal(int $bytes, int $maxBytes, int $minFree, ?string $freeSpacePath): ?string
+    {
+        if ($this->size() + $bytes > $maxBytes) {
+            return 'the stored logs have reached their cap';
+        }
+        $path = $freeSpacePath ?? ($this->file !== null ? dirname($this->file) : null);
+        if ($path !== null && $minFree > 0) {
+            $free = @disk_free_space($path);
+            if ($free === false) {
+                throw new RuntimeException("cannot tell the free space of $path");
+            }
+            if ($free - $bytes < $minFree) {
+                return 'the disk is down to its reserve';
+            }
+        }
+        return null;
+    }
+
+    // The bytes the stored logs take: the SQLite file with its write-ahead
+    // log, or the endpoint's tables in a database server.
+    public function size(): int
+    {
+        if ($this->file !== null) {
+            clearstatcache();
+            $bytes = 0;
+            foreach (['', '-wal'] as $suffix) {
+                $bytes += is_file($this->file . $suffix) ? (int)filesize($this->file . $suffix) : 0;
+            }
+            return $bytes;
+        }
+        switch ($this->driver) {
+            case 'sqlite':
+                // In memory.
+                return 0;
+            case 'pgsql':
+                $sql = "SELECT pg_total_relation_size('uploads') + pg_total_relation_size('withdrawals')";
+                break;
+            case 'mysql':
+                $sql = "SELECT COALESCE(SUM(data_length + index_length), 0) FROM information_schema.tables
+                        WHERE table_schema = DATABASE() AND table_name IN ('uploads', 'withdrawals')";
+                break;
+            default:
+                throw new RuntimeException("unsupported database driver {$this->driver}");
+        }
+        return (int)$this->db->query($sql)->fetchColumn();
+    }
+
+    // Deletes the log with this SHA-256 if it was stored with this token, and
+    // keeps the same log from being stored later. Returns "withdrawn", or
+    // "refused" when the log is stored with another token (or none).
+    public function withdraw(string $sha256, string $token): string
+    {
+        $tokenHash = hash('sha256', $token);
+        $now = time();
+        $deadline = microtime(true) + self::PATIENCE_SECONDS;
+        for ($try = 1;; ++$try) {
+            try {
+                $this->begin();
+                try {
+                    $find = $this->db->prepare('SELECT withdrawal_hash FROM uploads WHERE sha256 = ?');
+                    $find->execute([$sha256]);
+                    $row = $find->fetch();
+                    $find->closeCursor();
+                    if ($row !== false && !hash_equals((string)$row['withdrawal_hash'], $tokenHash)) {
+                        $this->rollBackAfter(new RuntimeException('withdrawal refused'));
+                        return 'refused';
+                    }
+                    $this->db->prepare('DELETE FROM uploads WHERE sha256 = ?')->execute([$sha256]);
+                    $this->db->prepare('DELETE FROM withdrawals WHERE sha256 = ? OR withdrawn_at < ?')
+                        ->execute([$sha256, $now - self::WITHDRAWAL_MEMORY_SECONDS]);
+                    $this->db->prepare('INSERT INTO withdrawals (sha256, withdrawn_at) VALUES (?, ?)')
+                        ->execute([$sha256, $now]);
+                    $this->commit();
+                    return 'withdrawn';
+                } catch (PDOException $e) {
+                    $this->rollBackAfter($e);
+                    throw $e;
+                }
+            } catch (PDOException $e) {
+                $late = microtime(true) + self::BUSY_TIMEOUT_SECONDS > $deadline;
+                if (!$this->isTransient($e) || $try >= self::TRIES || $late) {
+                    throw $e;
+                }
+                usleep(random_int(10_000, 50_000) * $try);
+            }
+        }
+    }
+
+    // Stores the log unless the same text is already stored, with the hash
+    // of its withdrawal token (if it came with one). Returns the receipt:
+    // size, sha256, received_at (of the first copy), duplicate and withdrawn
+    // (the participant withdrew this log: nothing was stored).
+    public function store(string $log, ?string $token = null): array
     {
         $receipt = [
             'size' => strlen($log),
             'sha256' => hash('sha256', $log),
             'received_at' => gmdate('Y-m-d\TH:i:s\Z'),
             'duplicate' => false,
+            'withdrawn' => false,
+            'token_hash' => $token === null ? null : hash('sha256', $token),
         ];
         $deadline = microtime(true) + self::PATIENCE_SECONDS;
         for ($try = 1;; ++$try) {
             try {
-                return $this->storeOnce($log, $receipt);
+                $stored = $this->storeOnce($log, $receipt);
+                unset($stored['token_hash']);
+                return $stored;
             } catch (PDOException $e) {
                 // Another try only if it can wait out its lock in time.
                 $late = microtime(true) + self::BUSY_TIMEOUT_SECONDS > $deadline;
@@ -103,9 +210,20 @@ final class UploadStore
     {
         $this->begin();
         try {
-            $insert = $this->db->prepare(
-                'INSERT INTO uploads (received_at, size, sha256, logdata) VALUES (?, ?, ?, ?)');
-            $insert->execute([$receipt['received_at'], $receipt['size'], $receipt['sha256'], $log]);
+            // A withdrawal that overtook its upload: the participant said no.
+            $withdrawn = $this->db->prepare('SELECT 1 FROM withdrawals WHERE sha256 = ?');
+            $withdrawn->execute([$receipt['sha256']]);
+            $gone = $withdrawn->fetch() !== false;
+            $withdrawn->closeCursor();
+            if ($gone) {
+                $this->rollBackAfter(new RuntimeException('log withdrawn'));
+                $receipt['withdrawn'] = true;
+                return $receipt;
+            }
+            $insert = $this->db->prepare('INSERT INTO uploads
+                (received_at, size, sha256, withdrawal_hash, logdata) VALUES (?, ?, ?, ?, ?)');
+            $insert->execute([$receipt['received_at'], $receipt['size'], $receipt['sha256'],
+                $receipt['token_hash'], $log]);
             $this->commit();
             return $receipt;
         } catch (PDOException $e) {
@@ -271,49 +389,75 @@ final class UploadStore
     {
         switch ($this->driver) {
             case 'sqlite':
-                $sql = 'CREATE TABLE IF NOT EXISTS uploads (
+                $uploads = 'CREATE TABLE IF NOT EXISTS uploads (
                     id INTEGER PRIMARY KEY AUTOINCREMENT,
                     received_at TEXT NOT NULL,
                     size INTEGER NOT NULL,
                     sha256 TEXT NOT NULL UNIQUE,
+                    withdrawal_hash TEXT,
                     logdata TEXT NOT NULL)';
+                $withdrawals = 'CREATE TABLE IF NOT EXISTS withdrawals (
+                    sha256 TEXT PRIMARY KEY, withdrawn_at INTEGER NOT NULL)';
+                $column = 'TEXT';
                 break;
             case 'pgsql':
-                $sql = 'CREATE TABLE IF NOT EXISTS uploads (
+                $uploads = 'CREATE TABLE IF NOT EXISTS uploads (
                     id BIGSERIAL PRIMARY KEY,
                     received_at VARCHAR(20) NOT NULL,
                     size INTEGER NOT NULL,
                     sha256 CHAR(64) NOT NULL UNIQUE,
+                    withdrawal_hash CHAR(64),
                     logdata TEXT NOT NULL)';
+                $withdrawals = 'CREATE TABLE IF NOT EXISTS withdrawals (
+                    sha256 CHAR(64) PRIMARY KEY, withdrawn_at BIGINT NOT NULL)';
+                $column = 'CHAR(64)';
                 break;
             case 'mysql':
                 // LONGTEXT: MySQL's TEXT ends at 64 KiB, short of a long log.
-                $sql = 'CREATE TABLE IF NOT EXISTS uploads (
+                $uploads = 'CREATE TABLE IF NOT EXISTS uploads (
                     id BIGINT AUTO_INCREMENT PRIMARY KEY,
                     received_at VARCHAR(20) NOT NULL,
                     size INT NOT NULL,
                     sha256 CHAR(64) NOT NULL UNIQUE,
+                    withdrawal_hash CHAR(64),
                     logdata LONGTEXT NOT NULL)
                     CHARACTER SET utf8mb4 COLLATE utf8mb4_bin';
+                $withdrawals = 'CREATE TABLE IF NOT EXISTS withdrawals (
+                    sha256 CHAR(64) PRIMARY KEY, withdrawn_at BIGINT NOT NULL)';
+                $column = 'CHAR(64)';
                 break;
             default:
                 throw new RuntimeException("unsupported database driver {$this->driver}");
         }
+        // Uploads that come at once to a new database all create the tables;
+        // PostgreSQL refuses all but the first with a duplicate.
+        $this->execUnless($uploads, 'SELECT 1 FROM uploads WHERE 1 = 0');
+        $this->execUnless($withdrawals, 'SELECT 1 FROM withdrawals WHERE 1 = 0');
+        // A database made before uploads carried a withdrawal token.
+        $this->execUnless("ALTER TABLE uploads ADD COLUMN withdrawal_hash $column",
+            'SELECT withdrawal_hash FROM uploads WHERE 1 = 0');
+    }
+
+    // Runs $sql unless $check succeeds, or succeeds after $sql failed (a
+    // concurrent request did the same).
+    private function execUnless(string $sql, string $check): void
+    {
+        if ($this->succeeds($check)) {
+            return;
+        }
         try {
             $this->db->exec($sql);
         } catch (PDOException $e) {
-            // Uploads that come at once to a new database all create the
-            // table; PostgreSQL refuses all but the first with a duplicate.
-            if (!$this->tableExists()) {
+            if (!$this->succeeds($check)) {
                 throw $e;
             }
         }
     }
 
-    private function tableExists(): bool
+    private function succeeds(string $query): bool
     {
         try {
-            $this->db->query('SELECT 1 FROM uploads WHERE 1 = 0');
+            $this->db->query($query)->closeCursor();
             return true;
         } catch (PDOException $e) {
             return false;

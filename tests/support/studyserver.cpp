@@ -108,6 +108,8 @@ bool StudyServer::start(const Options &options)
         environment.insert(QStringLiteral("VELTRANO_DB_USER"), settings.user);
     if (!settings.password.isEmpty())
         environment.insert(QStringLiteral("VELTRANO_DB_PASSWORD"), settings.password);
+    for (auto it = settings.environment.cbegin(); it != settings.environment.cend(); ++it)
+        environment.insert(it.key(), it.value());
     if (settings.workers > 1)
         environment.insert(QStringLiteral("PHP_CLI_SERVER_WORKERS"),
                            QString::number(settings.workers));

@@ -39,6 +39,8 @@ public:
         // PHP's file size limit in KiB (0: none), as a full disk would
         // limit the database.
         int fileSizeLimit = 0;
+        // Further settings of the endpoint, e.g. VELTRANO_MAX_DB_BYTES.
+        QMap<QString, QString> environment;
     };
 
     struct StoredLog
