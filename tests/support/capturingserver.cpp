@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 QList<QByteArray> CapturingServer::Request::header(const QByteArray &name) const
 {
@@ -140,6 +141,21 @@ void CapturingServer::read(QTcpSocket *socket)
         received << request;
         emit requestReceived();
 
+        if (behaviour == Behaviour::Drip) {
+            socket->write("HTTP/1.1 200 Status\r\nContent-Type: text/plain\r\n"
+                          "Content-Length: 1000000\r\n\r\n");
+            auto *drip = new QTimer(socket);
+            connect(drip, &QTimer::timeout, socket, [socket] { socket->write("."); });
+            drip->start(dripInterval);
+            return;
+        }
+        if (behaviour == Behaviour::ShortAnswer) {
+            const QByteArray body = receiptFor(formField(request.body, "logdata"));
+            socket->write("HTTP/1.1 200 Status\r\nContent-Type: text/plain\r\nContent-Length: " +
+                          QByteArray::number(body.size() + 100) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+            return;
+        }
         if (behaviour == Behaviour::NeverAnswer) {
             connection.waiting = true;
             return;

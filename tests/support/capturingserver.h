@@ -15,15 +15,26 @@ class QTcpSocket;
 // byte (request line, header fields in order, body) and answers as told: as
 // the study server does, with the receipt for the uploaded log or for its
 // withdrawal (the default),
-// with a given status and body, never, or by dropping the connection before
-// answering. The behaviour in force when a request has arrived whole applies
-// to it.
+// with a given status and body, never, by dropping the connection before
+// answering, a byte at a time, or cut short. The behaviour in force when a request has arrived
+// whole applies to it.
 class CapturingServer : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Behaviour { Answer, NeverAnswer, CloseMidRequest };
+    enum class Behaviour {
+        Answer,
+        NeverAnswer,
+        CloseMidRequest,
+        // A 200 whose body comes a byte at a time, every dripInterval, and
+        // never ends.
+        Drip,
+        // The answer's first part, then the connection closed: a body shorter
+        // than its Content-Length.
+        ShortAnswer,
+    };
+    static constexpr int dripInterval = 100;
 
     struct Request
     {
