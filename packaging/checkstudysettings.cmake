@@ -12,6 +12,16 @@ if(NOT CPACK_VELTRANO_TEST_PACKAGE)
         string(APPEND problems "\n  VELTRANO_CONTACT_EMAIL is the example address "
                                "'${CPACK_VELTRANO_CONTACT_EMAIL}'")
     endif()
+    # Over plain http anything on the way (a proxy, a captive portal) can read
+    # the logs and answer with the receipt, after which the program deletes
+    # the participant's only copy.
+    if(CPACK_VELTRANO_SERVER_SCHEME STREQUAL "http" AND NOT CPACK_VELTRANO_ALLOW_PLAIN_HTTP
+       AND NOT CPACK_VELTRANO_SERVER_HOST MATCHES "^(localhost|127\\.[0-9.]+)$")
+        string(APPEND problems "\n  VELTRANO_SERVER_SCHEME is http: the logs would travel to "
+                               "'${CPACK_VELTRANO_SERVER_HOST}' unencrypted and the receipt could "
+                               "be forged on the way; build with https, or accept that risk with "
+                               "-DVELTRANO_ALLOW_PLAIN_HTTP=ON")
+    endif()
     if(problems)
         message(FATAL_ERROR "Not building a package for participants:${problems}\n"
                             "Configure the study's settings first, for example\n"

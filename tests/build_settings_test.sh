@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Guards the upload's build settings: the scheme chooses the port when none is
-# given, a port given is kept, and settings that could never upload are
-# refused at configure time with a message naming the setting.
+# Guards the upload's build settings: https unless the server is on this
+# machine, the scheme chooses the port when none is given, a port given is
+# kept, and settings that could never upload are refused at configure time
+# with a message naming the setting; and cpack refuses a package for
+# participants that would upload over plain http to a real host, unless the
+# build accepts that risk.
 #   build_settings_test.sh CMAKE GENERATOR SOURCE_DIR
 set -euo pipefail
 
@@ -24,6 +27,10 @@ configure() {
 # setting that the refusal names.
 rows=(
     "|http 80"
+    "-DVELTRANO_SERVER_HOST=127.0.0.1|http 80"
+    "-DVELTRANO_SERVER_HOST=study.example.org|https 443"
+    "-DVELTRANO_SERVER_HOST=study.example.org -DVELTRANO_SERVER_SCHEME=http|http 80"
+    "-DVELTRANO_SERVER_HOST=study.example.org -DVELTRANO_SERVER_PORT=80|refused: VELTRANO_SERVER_PORT"
     "-DVELTRANO_SERVER_SCHEME=https|https 443"
     "-DVELTRANO_SERVER_SCHEME=https -DVELTRANO_SERVER_PORT=8443|https 8443"
     "-DVELTRANO_SERVER_SCHEME=http -DVELTRANO_SERVER_PORT=8080|http 8080"
@@ -65,6 +72,32 @@ configure "$dir" -DVELTRANO_SERVER_SCHEME=https -DVELTRANO_SERVER_PORT= ||
 grep -q '^#define VELTRANO_SERVER_PORT 443$' "$dir/base/generated/studybuildsettings.h" ||
     fail "the switched build does not upload to port 443"
 
-total=$((${#rows[@]} + 4))
+# Packages: the check runs before anything is installed, so these build
+# directories need no build; a package that passes it fails later for want of
+# the program, with another message.
+cpack=$(dirname "$cmake")/cpack
+real="-DVELTRANO_SERVER_HOST=study.example.org -DVELTRANO_CONTACT_EMAIL=researcher@example.org"
+packages=(
+    "$real|built"
+    "$real -DVELTRANO_SERVER_SCHEME=http|refused: VELTRANO_ALLOW_PLAIN_HTTP"
+    "$real -DVELTRANO_SERVER_SCHEME=http -DVELTRANO_ALLOW_PLAIN_HTTP=ON|built"
+)
+for row in "${packages[@]}"; do
+    n=$((n + 1))
+    read -r -a settings <<<"${row%%|*}"
+    expected=${row#*|}
+    dir="$work/row$n"
+    configure "$dir" "${settings[@]}" || { fail "'${row%%|*}' was refused: $(cat "$dir.log")"; continue; }
+    output=$(cd "$dir" && "$cpack" -G DEB -B "$dir/package" 2>&1 || true)
+    if [ "$expected" = built ]; then
+        ! grep -q "Not building a package for participants" <<<"$output" ||
+            fail "cpack refused '${row%%|*}': $output"
+    elif ! grep -q "Not building a package for participants" <<<"$output" ||
+        ! grep -q "${expected#refused: }" <<<"$output"; then
+        fail "cpack did not refuse '${row%%|*}' naming ${expected#refused: }: $output"
+    fi
+done
+
+total=$((${#rows[@]} + ${#packages[@]} + 4))
 echo "$((total - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
