@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # scripts/serve, the study server of scripts/run: uploads from 127.0.0.77 are
 # stored, and nothing in the study-data folder or on the server's console
-# names that address.
+# names that address or any other client's; with its workers, participants'
+# uploads go through while 600 clients send slowly; and stopping it ends every
+# PHP process.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 client=127.0.0.77
@@ -38,9 +40,25 @@ expect 200 --data-urlencode "logdata=Started at 10:00:00.000
 1 : stored without its sender"
 expect 405
 expect 400 --data "other=field"
+
+result=$(php "$source_dir/tests/flood.php" "$port" /veltrano/upload.php slow=600 seconds=10 \
+    genuine=20 junk=4 attacker=127.0.0.66)
+echo "scripts/serve, flood: $result"
+if ! grep -q '^genuine: 20 uploads, 20 stored, 0 failed' <<<"$result"; then
+    echo "FAIL: participants' uploads failed during the flood"
+    failures=$((failures + 1))
+fi
+
+workers=$(ps --ppid "$server_pid" -o pid= | wc -l)
 kill "$server_pid"
 wait "$server_pid" 2>/dev/null || true
 server_pid=
+sleep 0.5
+if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    echo "FAIL: a PHP process still answers after scripts/serve was stopped"
+    failures=$((failures + 1))
+fi
+[ "$workers" -ge 1 ] || { echo "FAIL: scripts/serve runs no PHP"; failures=$((failures + 1)); }
 
 VELTRANO_DSN="sqlite:$work/study-data/uploads.sqlite" php "$source_dir/tools/export-logs" \
     "$work/export" 2>/dev/null
@@ -48,7 +66,7 @@ if ! grep -q 'stored without its sender' "$work"/export/*.txt; then
     echo "FAIL: the log was not stored"
     failures=$((failures + 1))
 fi
-if grep -r -l -e "$client" "$work/study-data" "$work/console"; then
+if grep -r -l -e "$client" -e 127.0.0.66 -e '127\.0\.1\.' "$work/study-data" "$work/console"; then
     echo "FAIL: the client's address is in the files above"
     failures=$((failures + 1))
 fi

@@ -4,6 +4,8 @@
 # port of 127.0.0.1, and checks what a participant's upload and anyone else's
 # requests get; with a php.ini that shows every error, as a development
 # server's does. Requests come from 127.0.0.77, so that no log may name it.
+# As deployed, each server also meets a flood (tests/flood.php) while
+# participants upload.
 #
 #   tests/webservers_test.sh [nginx|apache]...
 set -euo pipefail
@@ -119,9 +121,10 @@ $([ "$(id -u)" -eq 0 ] && echo "user $user $group;")
 worker_processes 1;
 pid $root/run/nginx.pid;
 error_log $root/log/error.log;
-events { worker_connections 64; }
+events { worker_connections 1024; }
 http {
     access_log $root/log/access.log;
+$(localised "$source_dir/server/deploy/nginx-veltrano-limits.conf" | sed 's/^/    /')
     client_body_temp_path $root/tmp/body;
     fastcgi_temp_path $root/tmp/fastcgi;
     proxy_temp_path $root/tmp/proxy;
@@ -157,6 +160,7 @@ LogFormat "%h %l %u %t \"%r\" %>s %O" combined
 User $user
 Group $group
 LoadModule mpm_prefork_module $modules/mod_mpm_prefork.so
+Include /etc/apache2/mods-available/mpm_prefork.conf
 LoadModule authz_core_module $modules/mod_authz_core.so
 LoadModule authz_host_module $modules/mod_authz_host.so
 LoadModule dir_module $modules/mod_dir.so
@@ -164,6 +168,7 @@ LoadModule mime_module $modules/mod_mime.so
 LoadModule autoindex_module $modules/mod_autoindex.so
 LoadModule env_module $modules/mod_env.so
 LoadModule setenvif_module $modules/mod_setenvif.so
+LoadModule reqtimeout_module $modules/mod_reqtimeout.so
 LoadModule php_module $modules/libphp$php_version.so
 PHPIniDir $root/php.ini
 TypesConfig /etc/mime.types
@@ -256,17 +261,56 @@ check() {
     fi
 }
 
-# As deployed, and with the web server's body limit lifted, so that PHP
-# itself meets the bodies above its own limit.
+# A flood from one address while participants upload, each from an address
+# of its own: every genuine upload is stored, in good time.
+flood() {
+    local name=$1 result
+    result=$(php "$source_dir/tests/flood.php" "$port" /veltrano/upload.php \
+        attacker=127.0.0.66 seconds="${VELTRANO_FLOOD_SECONDS:-20}")
+    echo "$name, flood: $result"
+    [ "$2" = assert ] || return 0
+    local failed p99
+    failed=$(sed -n 's/^genuine: .* \([0-9]*\) failed,.*/\1/p' <<<"$result")
+    p99=$(sed -n 's/^genuine: .* p99 \([0-9]*\) ms,.*/\1/p' <<<"$result")
+    [ "$failed" = 0 ] || fail "$name: $failed genuine uploads failed during the flood"
+    [ -n "$p99" ] && [ "$p99" -lt 30000 ] ||
+        fail "$name: genuine uploads took up to ${p99:-?} ms (p99) during the flood"
+    # The limits keep addresses in memory only.
+    if grep -r -l -e 127.0.0.66 -e '127\.0\.1\.' "$root/log"; then
+        fail "$name: the flood's or the participants' addresses are in the files above"
+    fi
+}
+
+# As deployed (with a flood), and with the web server's body limit lifted, so
+# that PHP itself meets the bodies above its own limit. With
+# VELTRANO_FLOOD_COMPARE=1 also the flood against the deployment without its
+# limits on requests and slow clients, for comparison (figures only).
 modes=(deployed "body limit lifted")
+[ -z "${VELTRANO_FLOOD_COMPARE:-}" ] || modes+=("limits removed")
 for server in "${servers[@]}"; do
     for mode in "${modes[@]}"; do
         body_limit='s/^$//'
-        [ "$mode" = deployed ] ||
-            body_limit='s/client_max_body_size 6m/client_max_body_size 0/; s/LimitRequestBody 6291456/LimitRequestBody 0/'
+        case $mode in
+        "body limit lifted")
+            body_limit='s/client_max_body_size 5m/client_max_body_size 0/; s/LimitRequestBody 5242880/LimitRequestBody 0/'
+            ;;
+        "limits removed")
+            body_limit='/limit_req\|limit_conn\|client_body_timeout\|RequestReadTimeout\|error_page 429/d'
+            ;;
+        esac
         make_root "$server-${mode// /-}"
         "start_$server"
-        check "$server, $mode"
+        case $mode in
+        deployed)
+            check "$server, $mode"
+            flood "$server, $mode" assert
+            ;;
+        "body limit lifted") check "$server, $mode" ;;
+        *)
+            wait_for_port "$port" || fail "$server did not start"
+            flood "$server, $mode" report
+            ;;
+        esac
     done
 done
 
