@@ -20,10 +20,16 @@ final class UploadStore
         return $store;
     }
 
-    public function store(string $log): array
+    // The endpoint's guard of the disk, which this comparison leaves out.
+    public function refusal(int $bytes, int $maxBytes, int $minFree, ?string $freeSpacePath): ?string
+    {
+        return null;
+    }
+
+    public function store(string $log, ?string $token = null): array
     {
         $receipt = ['size' => strlen($log), 'sha256' => hash('sha256', $log),
-            'received_at' => gmdate('Y-m-d\TH:i:s\Z'), 'duplicate' => false];
+            'received_at' => gmdate('Y-m-d\TH:i:s\Z'), 'duplicate' => false, 'withdrawn' => false];
         $this->db->beginTransaction();
         try {
             $this->db->prepare('INSERT INTO uploads (received_at, size, sha256, logdata) VALUES (?, ?, ?, ?)')

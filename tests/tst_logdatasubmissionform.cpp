@@ -8,6 +8,7 @@
 #include "forms/logdatasubmissionform.h"
 #include "studybuildsettings.h"
 #include "support/capturingserver.h"
+#include "support/fulldisk.h"
 #include "support/hostprocess.h"
 #include "support/modalanswerer.h"
 #include "support/studyserver.h"
@@ -22,6 +23,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -643,12 +645,20 @@ void TestLogDataSubmissionForm::logKeptOnlyInMemoryIsSentAndItsFailureSaysHowToK
 
 void TestLogDataSubmissionForm::closingAWindowThatHoldsTheOnlyCopyOffersToSaveIt_data()
 {
+    QTest::addColumn<QString>("folder"); // the temporary folder: "full" or "missing"
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("saved") << "save" << true;
-    QTest::newRow("file dialog cancelled, then closed without saving") << "cancel save" << true;
-    QTest::newRow("closed without saving") << "discard" << true;
-    QTest::newRow("stays open") << "cancel" << false;
+    QStringList folders{QStringLiteral("missing")};
+    if (FullDisk::isAvailable())
+        folders.prepend(QStringLiteral("full"));
+    for (const QString &folder : folders) {
+        const QByteArray name = folder.toUtf8();
+        QTest::addRow("%s, saved", name.constData()) << folder << "save" << true;
+        QTest::addRow("%s, file dialog cancelled, then closed without saving", name.constData())
+            << folder << "cancel save" << true;
+        QTest::addRow("%s, closed without saving", name.constData()) << folder << "discard" << true;
+        QTest::addRow("%s, stays open", name.constData()) << folder << "cancel" << false;
+    }
 }
 
 // With the temporary folder full, the log lives only in the window: closing
@@ -656,12 +666,23 @@ void TestLogDataSubmissionForm::closingAWindowThatHoldsTheOnlyCopyOffersToSaveIt
 // and says what is lost otherwise.
 void TestLogDataSubmissionForm::closingAWindowThatHoldsTheOnlyCopyOffersToSaveIt()
 {
+    QFETCH(QString, folder);
     QFETCH(QString, answer);
     QFETCH(bool, closes);
-    auto missing =
-        std::make_unique<TempDirOverride>(QStringLiteral("/nonexistent/veltrano-test-dir"));
-    MyLogger memoryOnly{QString()};
-    missing.reset();
+    QTemporaryDir temporary;
+    std::unique_ptr<MyLogger> log;
+    if (folder == QLatin1String("full")) {
+        // The disk fills up during the run: what the file holds is cut short.
+        TempDirOverride full(temporary.path());
+        FullDisk disk(4096);
+        log = std::make_unique<MyLogger>(QString());
+        for (int i = 0; !log->fileName().isEmpty(); ++i)
+            log->logEvent(QStringLiteral("Left Mouse Down at Position: (%1, 25)").arg(i));
+    } else {
+        TempDirOverride missing(QStringLiteral("/nonexistent/veltrano-test-dir"));
+        log = std::make_unique<MyLogger>(QString());
+    }
+    MyLogger &memoryOnly = *log;
     memoryOnly.logEvent(QStringLiteral("Survey is concluded."));
     QCOMPARE(memoryOnly.fileName(), QString());
 #ifdef Q_OS_UNIX
@@ -703,7 +724,8 @@ void TestLogDataSubmissionForm::closingAWindowThatHoldsTheOnlyCopyOffersToSaveIt
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(target);
+            // Put into the name field, where the participant types it.
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(target);
             QTest::mouseClick(
                 dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save),
                 Qt::LeftButton);
@@ -721,6 +743,12 @@ void TestLogDataSubmissionForm::closingAWindowThatHoldsTheOnlyCopyOffersToSaveIt
     QCOMPARE(form.outcome(), Outcome::NotSent);
     if (!startedIn.isEmpty())
         QCOMPARE(startedIn, QDir(documents).absolutePath());
+    // What a full disk left behind says that it is not the log.
+    if (folder == QLatin1String("full")) {
+        const QStringList left = QDir(temporary.path()).entryList(QDir::Files);
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(left[0].endsWith(QLatin1String("-incomplete.txt")), qPrintable(left[0]));
+    }
     if (answer == QLatin1String("save")) {
         QCOMPARE(form.savedFileName(), target);
         QFile saved(target);

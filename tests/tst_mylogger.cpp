@@ -2,6 +2,7 @@
 // reading back without disturbing the writer, and a log whose file cannot be
 // written, which is kept whole all the same.
 #include "base/mylogger.h"
+#include "support/fulldisk.h"
 #include "support/tempdiroverride.h"
 
 #include <QDir>
@@ -12,11 +13,6 @@
 #include <QTest>
 
 #include <memory>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -244,25 +240,22 @@ void TestMyLogger::logThatCannotBeWrittenIsKeptWhole()
 // log, and it goes with the log's removal.
 void TestMyLogger::fileCutShortByAFullDiskIsNamedIncomplete()
 {
-#ifdef Q_OS_UNIX
+    if (!FullDisk::isAvailable())
+        QSKIP("no file size limit to fill the disk with here");
     QTemporaryDir dir;
     TempDirOverride temp(dir.path());
-    // This process may write no file beyond 4 KiB, as a disk with 4 KiB
-    // left; the write fails instead of ending the process.
-    rlimit before{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit full = before;
-    full.rlim_cur = 4096;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
-    MyLogger log{QString()};
-    const QString path = log.fileName();
-    for (int i = 0; log.contents().size() < 8192; ++i)
-        log.logEvent(QStringLiteral("Left Mouse Down at Position: (%1, -250.5)").arg(i));
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previousHandler);
+    std::unique_ptr<MyLogger> log;
+    QString path;
+    {
+        FullDisk full(4096);
+        QVERIFY(full.isFull());
+        log = std::make_unique<MyLogger>(QString());
+        path = log->fileName();
+        for (int i = 0; log->contents().size() < 8192; ++i)
+            log->logEvent(QStringLiteral("Left Mouse Down at Position: (%1, -250.5)").arg(i));
+    }
 
-    QCOMPARE(log.fileName(), QString());
+    QCOMPARE(log->fileName(), QString());
     QVERIFY(!QFile::exists(path));
     const QStringList files = QDir(dir.path()).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
@@ -272,14 +265,11 @@ void TestMyLogger::fileCutShortByAFullDiskIsNamedIncomplete()
     QVERIFY(partial.open(QIODevice::ReadOnly | QIODevice::Text));
     const QByteArray cut = partial.readAll();
     QVERIFY(!cut.isEmpty() && cut.size() <= 4096);
-    QVERIFY(log.contents().toUtf8().startsWith(cut));
+    QVERIFY(log->contents().toUtf8().startsWith(cut));
     partial.close();
 
-    log.removeFile();
+    log->removeFile();
     QVERIFY(QDir(dir.path()).isEmpty());
-#else
-    QSKIP("no file size limit to fill the disk with here");
-#endif
 }
 
 void TestMyLogger::removeFileDeletesTheLogFromDisk()

@@ -521,6 +521,9 @@ void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined_data()
     QTest::newRow("upload failed, window closed") << "fail and close" << true;
     QTest::newRow("upload failed, then declined") << "fail and decline" << false;
     QTest::newRow("window closed without a choice") << "close" << true;
+    QTest::newRow("declined while sending, the server confirms it keeps nothing")
+        << "withdraw" << false;
+    QTest::newRow("declined while sending, no confirmation") << "withdraw unconfirmed" << true;
 }
 
 void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined()
@@ -533,9 +536,15 @@ void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined()
 
     StudyServer server;
     CapturingServer closed;
+    CapturingServer late;
     if (upload == QLatin1String("upload")) {
         QVERIFY2(server.start(), qPrintable(server.output()));
         run.setUploadUrl(server.uploadUrl());
+    } else if (upload.startsWith(QLatin1String("withdraw"))) {
+        // Answers the upload only after the participant declined.
+        QVERIFY(late.listen());
+        late.setBehaviour(CapturingServer::Behaviour::NeverAnswer);
+        run.setUploadUrl(late.url());
     } else {
         // A port that refuses: nothing listens there any more.
         QVERIFY(closed.listen());
@@ -550,6 +559,22 @@ void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined()
         answer = ModalAnswerer::clickButton(QStringLiteral("Do NOT submit data to study"));
     } else if (upload == QLatin1String("upload")) {
         answer = ModalAnswerer::clickButton(QStringLiteral("Submit data to study"));
+    } else if (upload.startsWith(QLatin1String("withdraw"))) {
+        const bool confirmed = upload == QLatin1String("withdraw");
+        answer = [&late, &failureShown, confirmed](QWidget *window) {
+            auto *decline = window->findChild<QPushButton *>(QStringLiteral("pushButton"));
+            QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("pushButton_2")),
+                              Qt::LeftButton);
+            late.waitForRequests(1);
+            QTest::mouseClick(decline, Qt::LeftButton);
+            late.answerWithReceipt();
+            late.answerWaiting();
+            if (!confirmed)
+                late.answerWith(403, "no\n");
+            // The window's word on the withdrawal, confirmed or not.
+            failureShown = QTest::qWaitFor([decline] { return decline->isEnabled(); }, 10000);
+            window->close();
+        };
     } else if (upload.startsWith(QLatin1String("fail"))) {
         const bool decline = upload.endsWith(QLatin1String("decline"));
         answer = [&failureShown, &failureText, decline](QWidget *window) {
@@ -571,6 +596,8 @@ void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined()
     UploadWindow window;
     runWithConsent(run, answers, &window);
 
+    if (upload.startsWith(QLatin1String("withdraw")))
+        QVERIFY(failureShown);
     QCOMPARE(window.filesInTemp.size(), 1);
     QCOMPARE(window.bytesOnDisk, window.shown.toUtf8().replace("\n", lineEndOnDisk));
     if (upload.startsWith(QLatin1String("fail"))) {
