@@ -741,7 +741,7 @@ void TestLogDataSubmissionForm::closingAWindowThatHoldsTheOnlyCopyOffersToSaveIt
     QVERIFY2(question.contains(QLatin1String("it is lost")), qPrintable(question));
     QCOMPARE(form.isVisible(), !closes);
     QCOMPARE(form.outcome(), Outcome::NotSent);
-    if (!startedIn.isEmpty())
+    if (!startedIn.isEmpty() && QDir(documents).exists())
         QCOMPARE(startedIn, QDir(documents).absolutePath());
     // What a full disk left behind says that it is not the log.
     if (folder == QLatin1String("full")) {

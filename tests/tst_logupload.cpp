@@ -7,7 +7,6 @@
 #include "support/capturingserver.h"
 #include "support/holdingfront.h"
 #include "support/studyserver.h"
-#include "support/uploadload.h"
 #ifdef VELTRANO_TEST_POSTGRESQL
 #include "support/postgresserver.h"
 #endif
@@ -206,7 +205,10 @@ void TestLogUpload::declineWhileTheServerHoldsTheUploadKeepsNothing()
     const bool overtaken = timing == QLatin1String("overtaken");
     upload.setDeadline(overtaken ? 1500 : 30000);
     QSignalSpy finished(&upload, &LogUpload::finished);
-    const QByteArray log = UploadLoad::studyLikeLog(11);
+    QByteArray log = theLog;
+    for (int i = 0; i < 500; ++i)
+        log += QByteArray::number(3000 + 100 * i) + " : Left Mouse Down at Position: (" +
+               QByteArray::number(i) + ", -250.5)\n";
     upload.send(log);
     QVERIFY(QTest::qWaitFor([&] { return front.heldConnections() == 1; }, 10000));
     // The participant declines while the server has not answered.
