@@ -124,7 +124,7 @@ error_log $root/log/error.log;
 events { worker_connections 1024; }
 http {
     access_log $root/log/access.log;
-$(localised "$source_dir/server/deploy/nginx-veltrano-limits.conf" | sed 's/^/    /')
+$(localised "$source_dir/server/deploy/nginx-veltrano-http.conf" | sed 's/^/    /')
     client_body_temp_path $root/tmp/body;
     fastcgi_temp_path $root/tmp/fastcgi;
     proxy_temp_path $root/tmp/proxy;
@@ -254,6 +254,14 @@ check() {
         fail "$name: no stored logs to export"
     fi
 
+    # A request that breaks off in its header (a participant whose
+    # connection dropped) is no exception.
+    php -r '$s = stream_socket_client("tcp://127.0.0.1:'"$port"'", $e, $m, 5, STREAM_CLIENT_CONNECT,
+                stream_context_create(["socket" => ["bindto" => "'"$client"':0"]]));
+            fwrite($s, "POST /veltrano/upload.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Le");
+            usleep(300000); fclose($s);'
+    sleep 0.5
+
     # No line of the web server's logs or of PHP's names the client of a
     # request for the endpoint's folder.
     if grep -r "$client" "$root/log" | grep -e /veltrano/ -e 'PHP '; then
@@ -275,9 +283,16 @@ flood() {
     [ "$failed" = 0 ] || fail "$name: $failed genuine uploads failed during the flood"
     [ -n "$p99" ] && [ "$p99" -lt 30000 ] ||
         fail "$name: genuine uploads took up to ${p99:-?} ms (p99) during the flood"
-    # The limits keep addresses in memory only.
-    if grep -r -l -e 127.0.0.66 -e '127\.0\.1\.' "$root/log"; then
-        fail "$name: the flood's or the participants' addresses are in the files above"
+    # nginx's limits keep the addresses in memory only; no line about the
+    # endpoint names them, also for requests that broke off. (Apache writes a
+    # line for a connection that sent no request line within its time, to
+    # the site's log: such a line does not name the endpoint.)
+    local named
+    named=$(grep -r -e 127.0.0.66 -e '127\.0\.1\.' "$root/log" || true)
+    [ "$name" = "${name#apache}" ] || named=$(grep -v '"-" 408' <<<"$named" || true)
+    if [ -n "$named" ]; then
+        head -5 <<<"$named"
+        fail "$name: the flood's or the participants' addresses are in the lines above"
     fi
 }
 
