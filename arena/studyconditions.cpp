@@ -2,11 +2,28 @@
 
 #include "base/studyrandom.h"
 
+const QStringList &StudyConditions::mapNames()
+{
+    static const QStringList maps{"simple.png", "cavesq.png", "rooms.png"};
+    return maps;
+}
+
+QList<StudyConditions> StudyConditions::all()
+{
+    QList<StudyConditions> list;
+    for (const QString &map : mapNames()) {
+        for (SelectionMethod selection : {SelectionMethod::Click, SelectionMethod::Box}) {
+            for (MovementMethod movement : {MovementMethod::Formation, MovementMethod::Translation})
+                list << StudyConditions{map, selection, movement};
+        }
+    }
+    return list;
+}
+
 StudyConditions StudyConditions::draw()
 {
-    static const char *const maps[] = {"simple.png", "cavesq.png", "rooms.png"};
     StudyConditions conditions;
-    conditions.mapName = QString::fromLatin1(maps[StudyRandom::choose(3)]);
+    conditions.mapName = mapNames()[StudyRandom::choose(3)];
     conditions.movementMethod = MovementMethod(StudyRandom::choose(2) + 1);
     conditions.selectionMethod = SelectionMethod(StudyRandom::choose(2) + 1);
     return conditions;

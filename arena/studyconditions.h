@@ -3,7 +3,9 @@
 
 #include "arena/controlmethods.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 // The three conditions of a run, drawn right after consent from the run's
@@ -15,6 +17,16 @@ struct StudyConditions
     QString mapName;
     SelectionMethod selectionMethod = SelectionMethod::Off;
     MovementMethod movementMethod = MovementMethod::Off;
+
+    // The maps in the order of the draw's numbers.
+    static const QStringList &mapNames();
+    // Every combination, by map, then selection, then movement.
+    static QList<StudyConditions> all();
+    bool operator==(const StudyConditions &other) const
+    {
+        return mapName == other.mapName && selectionMethod == other.selectionMethod &&
+               movementMethod == other.movementMethod;
+    }
 
     // The three draws from the already-seeded generator.
     static StudyConditions draw();

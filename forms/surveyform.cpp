@@ -2,33 +2,14 @@
 
 #include "base/escapekeyguard.h"
 #include "base/mylogger.h"
+#include "base/surveyquestions.h"
 #include "ui_surveyform.h"
 
 #include <array>
 
 namespace {
 
-constexpr int questionCount = 5;
-
-struct Question
-{
-    const char *text;
-    const char *lowest;
-    // Null keeps the middle label of the question before.
-    const char *middle;
-    const char *highest;
-};
-
-const std::array<Question, questionCount> questions = {{
-    {"How difficult was it to make the agents move where you wanted?", "Very easy", nullptr,
-     "Very difficult"},
-    {"How difficult was it to select more than one agent?", "Very easy", nullptr, "Very difficult"},
-    {"How useful was selecting multiple agents instead of one agent?", "Very useful", "",
-     "Not useful at all"},
-    {"How often did you select more than one agent at once?", "All the time", "", "Not at all"},
-    {"Did you think there were too many tasks on screen at once, or too few?", "Too many",
-     "About right", "Not enough"},
-}};
+constexpr int questionCount = SurveyQuestions::count;
 
 } // namespace
 
@@ -80,7 +61,7 @@ void SurveyForm::nextQuestion()
             choice->show();
         ui->pushButton->setText(QStringLiteral("Next Question >"));
     }
-    const Question &question = questions[questionNumber - 1];
+    const SurveyQuestions::Question &question = SurveyQuestions::all()[questionNumber - 1];
     ui->QuestionEdit->setHtml(QString::fromLatin1(question.text));
     ui->Choice1->setText(QString::fromLatin1(question.lowest));
     if (question.middle)

@@ -1,9 +1,64 @@
 #include "csvwriter.h"
 
+#include <QtEndian>
+
+#include <array>
 #include <charconv>
 
-bool CsvWriter::open(const QString &path, const QStringList &header)
+namespace {
+
+// Uncompressed bytes per gzip member: large enough that the compression
+// loses little to the members' restarts.
+constexpr qsizetype memberSize = 1 << 20;
+
+quint32 crc32(const QByteArray &bytes)
 {
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> entries{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes)
+        crc = table[(crc ^ quint8(byte)) & 0xff] ^ (crc >> 8);
+    return crc ^ 0xffffffffu;
+}
+
+} // namespace
+
+QByteArray CsvWriter::gzipMember(const QByteArray &bytes)
+{
+    // qCompress gives the length (4 bytes), a zlib header (2 bytes), the
+    // deflate stream and the zlib checksum (4 bytes); gzip wants the same
+    // deflate stream between its own header and trailer.
+    const QByteArray zlib = qCompress(bytes, 6);
+    const QByteArray deflate = zlib.mid(6, zlib.size() - 10);
+    // Magic, deflate, no flags, no time, no extra flags, unknown system.
+    QByteArray member("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    member += deflate;
+    char trailer[8];
+    qToLittleEndian(crc32(bytes), trailer);
+    qToLittleEndian(quint32(bytes.size()), trailer + 4);
+    member.append(trailer, 8);
+    return member;
+}
+
+void CsvWriter::flush()
+{
+    if (row.isEmpty())
+        return;
+    file.write(compression == Compression::Gzip ? gzipMember(row) : row);
+    row.clear();
+}
+
+bool CsvWriter::open(const QString &path, const QStringList &header, Compression newCompression)
+{
+    compression = newCompression;
     file.setFileName(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -15,8 +70,7 @@ bool CsvWriter::open(const QString &path, const QStringList &header)
 
 bool CsvWriter::close()
 {
-    file.write(row);
-    row.clear();
+    flush();
     const bool written = file.error() == QFileDevice::NoError;
     file.close();
     return written && file.error() == QFileDevice::NoError;
@@ -86,8 +140,6 @@ void CsvWriter::endRow()
     row += '\n';
     firstField = true;
     // Written in large pieces: a report may hold millions of rows.
-    if (row.size() > 1 << 16) {
-        file.write(row);
-        row.clear();
-    }
+    if (row.size() > (compression == Compression::Gzip ? memberSize : 1 << 16))
+        flush();
 }

@@ -10,10 +10,19 @@
 // options: UTF-8 without a byte order mark, a header line, commas, fields
 // quoted only where they hold a comma, a quote or a line break, and an empty
 // field where a value is missing.
+//
+// A large table can be written gzip-compressed (a ".csv.gz" file), which
+// pandas' read_csv, R's read.csv and data.table's fread read as they are. It
+// is written as a series of gzip members, one per piece of about a
+// megabyte, each compressed by Qt's own zlib (qCompress); gzip readers read
+// such a file as the one text it holds.
 class CsvWriter
 {
 public:
-    bool open(const QString &path, const QStringList &header);
+    enum class Compression { None, Gzip };
+
+    bool open(const QString &path, const QStringList &header,
+              Compression compression = Compression::None);
     bool close();
     QString errorString() const { return file.errorString(); }
 
@@ -31,10 +40,15 @@ public:
 
 private:
     void separate();
+    void flush();
+
+    // The gzip member holding the bytes.
+    static QByteArray gzipMember(const QByteArray &bytes);
 
     QFile file;
     QByteArray row;
     bool firstField = true;
+    Compression compression = Compression::None;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QCryptographicHash>
 
 #include <algorithm>
 
@@ -65,14 +66,20 @@ QMap<QString, QString> uploadIds(const QString &folder)
     return ids;
 }
 
-// A file named as a log is one, however damaged; any other file is one if it
-// begins as a log does, so that notes and tables beside the logs stay out.
-bool looksLikeLog(const QString &path)
+const char header[] = "Started at ";
+
+// The bytes without a UTF-8 byte order mark and with Windows line ends read
+// as line feeds: two logs are the same run if these are equal.
+QByteArray normalised(const QByteArray &bytes, bool *hadMark)
 {
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("log"))
-        return true;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(11) == "Started at ";
+    *hadMark = bytes.startsWith("\xef\xbb\xbf");
+    QByteArray text = *hadMark ? bytes.mid(3) : bytes;
+    return text.replace("\r\n", "\n");
+}
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
 } // namespace
@@ -98,14 +105,36 @@ bool LogSources::isSqliteFile(const QString &path)
     return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
 }
 
-void LogSources::append(const QString &name, const QString &path)
+QString LogSources::text(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes.startsWith("\xef\xbb\xbf") ? bytes.mid(3) : bytes);
+}
+
+QString LogSources::statusWord(Status status)
+{
+    switch (status) {
+    case Status::Accepted:
+        return QStringLiteral("accepted");
+    case Status::Unreadable:
+        return QStringLiteral("unreadable");
+    case Status::Duplicate:
+        return QStringLiteral("duplicate");
+    case Status::Skipped:
+        return QStringLiteral("skipped");
+    case Status::Ignored:
+        return QStringLiteral("ignored");
+    }
+    return QString();
+}
+
+QString LogSources::uniqueName(const QString &name)
 {
     // Two sources may hold logs of the same name; each run keeps its own.
     QString unique = name;
     for (int n = 2; names.contains(unique); ++n)
         unique = QStringLiteral("%1 (%2)").arg(name).arg(n);
     names.insert(unique);
-    list << Log{unique, path};
+    return unique;
 }
 
 bool LogSources::add(const QString &source, QString *error)
@@ -118,30 +147,106 @@ bool LogSources::add(const QString &source, QString *error)
         return false;
     }
     if (info.isDir())
-        return addFolder(info.absoluteFilePath(), error);
-    if (!info.isReadable()) {
-        *error = QStringLiteral("%1: cannot be read").arg(source);
+        return addFolder(info.absoluteFilePath(), QDir::toNativeSeparators(source), error);
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: cannot be read: %2").arg(source, file.errorString());
         return false;
     }
+    file.close();
     if (isSqliteFile(source))
         return addDatabase(QStringLiteral("sqlite:") + info.absoluteFilePath(), error);
-    append(info.fileName(), info.absoluteFilePath());
+    addFile(info.absoluteFilePath(), info.fileName(), QDir::toNativeSeparators(source),
+            Meant::Named);
     return true;
 }
 
-bool LogSources::addFolder(const QString &folder, QString *error)
+void LogSources::addFile(const QString &path, const QString &name, const QString &shownAs,
+                         Meant meant)
+{
+    Source source;
+    source.file = shownAs;
+    const bool namedAsLog =
+        meant == Meant::Named || QFileInfo(path).suffix().toLower() == QLatin1String("log");
+    const auto take = [&](Status status, const QString &reason) {
+        source.status = status;
+        source.reason = reason;
+        if (status == Status::Accepted || status == Status::Unreadable) {
+            source.run = uniqueName(name);
+            list << Log{source.run, path, status == Status::Unreadable ? reason : QString()};
+        }
+        seen << source;
+    };
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const QString why = QStringLiteral("cannot be opened: ") + file.errorString();
+        take(namedAsLog ? Status::Unreadable : Status::Skipped, why);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    source.size = bytes.size();
+    source.sha256 = sha256(bytes);
+    if (file.error() != QFileDevice::NoError) {
+        take(namedAsLog ? Status::Unreadable : Status::Skipped,
+             QStringLiteral("cannot be read: ") + file.errorString());
+        return;
+    }
+    if (bytes.isEmpty()) {
+        take(Status::Skipped, QStringLiteral("empty file"));
+        return;
+    }
+    bool hadMark = false;
+    const QByteArray content = normalised(bytes, &hadMark);
+    const bool startsAsLog = content.startsWith(header);
+    const bool looksLikeLog = namedAsLog || startsAsLog;
+
+    // The program writes 8-bit text; a zero byte is in no log it writes, and
+    // a file saved again as UTF-16 holds one in every other byte.
+    QString binary;
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff"))
+        binary = QStringLiteral("UTF-16 text, not the 8-bit text the program writes");
+    else if (bytes.contains('\0'))
+        binary = QStringLiteral("binary: holds zero bytes, not text");
+    if (!binary.isEmpty() && !looksLikeLog) {
+        take(Status::Skipped, binary);
+        return;
+    }
+    if (!looksLikeLog) {
+        if (content.left(64).toLower().startsWith(QByteArray(header).toLower()))
+            take(Status::Skipped,
+                 QStringLiteral("its first line is not \"Started at hh:mm:ss.zzz\" as the "
+                                "program writes it"));
+        else
+            take(Status::Ignored, QStringLiteral("not a log: does not begin with \"Started at\""));
+        return;
+    }
+    const QByteArray identity = sha256(content);
+    const auto first = contents.constFind(identity);
+    if (first != contents.cend()) {
+        source.status = Status::Duplicate;
+        source.reason = QStringLiteral("the same log as an earlier file; counted once");
+        source.duplicateOf = *first;
+        seen << source;
+        return;
+    }
+    contents.insert(identity, shownAs);
+    if (!binary.isEmpty())
+        take(Status::Unreadable, binary);
+    else
+        take(Status::Accepted,
+             hadMark ? QStringLiteral("a UTF-8 byte order mark, left out") : QString());
+}
+
+bool LogSources::addFolder(const QString &folder, const QString &shownAs, QString *error)
 {
     const QDir dir(folder);
     const QMap<QString, QString> ids = uploadIds(folder);
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString file = dir.relativeFilePath(path);
-        // Every upload that export-logs wrote out is a run, whatever it holds.
-        if (ids.contains(file) || looksLikeLog(path))
-            files << file;
-    }
+    // Hidden files (a desktop's folder settings) are no one's logs.
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << dir.relativeFilePath(it.next());
     if (files.isEmpty()) {
         *error = QStringLiteral("%1: no logs in this folder").arg(QDir::toNativeSeparators(folder));
         return false;
@@ -151,8 +256,32 @@ bool LogSources::addFolder(const QString &folder, QString *error)
     std::sort(files.begin(), files.end(), [&](const QString &a, const QString &b) {
         return id(a) != id(b) ? id(a) < id(b) : a < b;
     });
-    for (const QString &file : std::as_const(files))
-        append(ids.value(file, file), dir.filePath(file));
+    const bool database = isDataSourceName(shownAs);
+    for (const QString &file : std::as_const(files)) {
+        // Every upload that export-logs wrote out is a run, whatever it holds.
+        if (ids.contains(file)) {
+            const QString shown = database ? QStringLiteral("%1 upload %2").arg(shownAs, ids[file])
+                                           : QDir(shownAs).filePath(file);
+            addFile(dir.filePath(file), ids[file], QDir::toNativeSeparators(shown),
+                    Meant::Named);
+        } else if (!ids.isEmpty() && file == QLatin1String("index.csv")) {
+            Source index;
+            index.file = database ? shownAs + QStringLiteral(" index.csv")
+                                  : QDir::toNativeSeparators(QDir(shownAs).filePath(file));
+            QFile bytes(dir.filePath(file));
+            if (bytes.open(QIODevice::ReadOnly)) {
+                const QByteArray all = bytes.readAll();
+                index.size = all.size();
+                index.sha256 = sha256(all);
+            }
+            index.status = Status::Ignored;
+            index.reason = QStringLiteral("the export's list of uploads");
+            seen << index;
+        } else {
+            addFile(dir.filePath(file), file,
+                    QDir::toNativeSeparators(QDir(shownAs).filePath(file)), Meant::Found);
+        }
+    }
     return true;
 }
 
@@ -196,7 +325,7 @@ bool LogSources::addDatabase(const QString &dsn, QString *error)
         *error = QStringLiteral("%1: export-logs wrote no index: %2").arg(dsn, said);
         return false;
     }
-    if (!addFolder(path, error)) {
+    if (!addFolder(path, dsn, error)) {
         *error = QStringLiteral("%1: the database holds no logs").arg(dsn);
         return false;
     }

@@ -30,6 +30,11 @@ QString median(QList<qint64> values)
     return seconds(n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
+QString count(int value)
+{
+    return value < 0 ? QStringLiteral("–") : QString::number(value);
+}
+
 QString conditionOf(const RunSummary &run)
 {
     if (!run.conditionsRead)
@@ -61,6 +66,7 @@ th { background: #f0f0f0; }
 th.text, td.text { text-align: left; }
 tr.failed td { background: #fde8e8; }
 .figures span { display: inline-block; margin-right: 2em; font-size: 1.2em; }
+.figures span.problem { color: #a01010; }
 .gallery { display: flex; flex-wrap: wrap; gap: 12px; }
 .gallery figure { margin: 0; width: 400px; }
 .gallery img { width: 400px; height: 400px; border: 1px solid #ccc; }
@@ -71,13 +77,14 @@ tr.failed td { background: #fde8e8; }
 
 QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStringList &tableFiles)
 {
-    int verified = 0, follows = 0, groups = 0, atStep = 0;
+    int follows = 0, groups = 0, atStep = 0;
     qint64 largest = -1;
+    QMap<QString, int> integrity;
     QMap<QString, QList<const RunSummary *>> byCondition;
     for (const RunSummary &run : runs) {
-        verified += run.verified;
+        ++integrity[run.integrity];
         follows += run.verified && run.replayWithinOneTick();
-        groups += run.testGroupsAchieved;
+        groups += qMax(0, run.testGroupsAchieved);
         atStep += run.commandsAtStep;
         largest = qMax(largest, run.largestDifferenceMs);
         if (run.conditionsRead)
@@ -92,13 +99,21 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
     page += QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                            "<title>Veltrano report</title><style>") +
             QLatin1String(style) + QStringLiteral("</style></head><body>\n");
+    QString notIntact;
+    for (auto it = integrity.cbegin(); it != integrity.cend(); ++it) {
+        if (it.key() != QLatin1String("intact"))
+            notIntact += QStringLiteral("<span class=\"problem\"><b>%1</b> %2</span>")
+                             .arg(it.value())
+                             .arg(escaped(it.key()));
+    }
     page += QStringLiteral("<h1>Veltrano report</h1>\n<p class=\"figures\">"
-                           "<span><b>%1</b> runs</span><span><b>%2</b> verified</span>"
-                           "<span><b>%3</b> replayed within one target tick of their log</span>"
-                           "<span><b>%4</b> test groups achieved</span>"
-                           "<span>largest replay difference <b>%5 ms</b></span></p>\n")
+                           "<span><b>%1</b> runs</span><span><b>%2</b> intact</span>")
                 .arg(runs.size())
-                .arg(verified)
+                .arg(integrity.value(QStringLiteral("intact"))) +
+            notIntact +
+            QStringLiteral("<span><b>%1</b> replayed within one target tick of their log</span>"
+                           "<span><b>%2</b> test groups achieved</span>"
+                           "<span>largest replay difference <b>%3 ms</b></span></p>\n")
                 .arg(follows)
                 .arg(groups)
                 .arg(largest < 0 ? QStringLiteral("–") : QString::number(largest));
@@ -109,9 +124,9 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
     page += QStringLiteral("</p>\n");
 
     page += QStringLiteral("<h2>By condition</h2>\n<table><tr><th class=\"text\">map, selection, "
-                           "movement</th><th>runs</th><th>verified</th><th>median test (s)</th>"
-                           "<th>median group completion (s)</th><th>largest replay difference "
-                           "(ms)</th></tr>\n");
+                           "movement</th><th>runs</th><th>intact</th><th>median test (s)</th>"
+                           "<th>median over runs of each run's median group completion (s)</th>"
+                           "<th>largest replay difference (ms)</th></tr>\n");
     for (auto it = byCondition.cbegin(); it != byCondition.cend(); ++it) {
         int conditionVerified = 0;
         qint64 conditionLargest = -1;
@@ -123,7 +138,8 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
                 continue;
             if (run->testMs >= 0)
                 tests << run->testMs;
-            completions << run->completionMs;
+            if (run->medianCompletionMs() >= 0)
+                completions << qRound64(run->medianCompletionMs());
         }
         const RunSummary &first = *it.value().first();
         page +=
@@ -137,14 +153,20 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
     }
     page += QStringLiteral("</table>\n");
 
-    page += QStringLiteral("<h2>Completion time per group</h2>\n<p><img id=\"plot\" src=\"") +
+    QString svg = plotFile;
+    svg.replace(QLatin1String(".png"), QLatin1String(".svg"));
+    page += QStringLiteral("<h2>Completion time by condition</h2>\n<p><img id=\"plot\" src=\"") +
             escaped(plotFile) +
-            QStringLiteral("\" alt=\"Completion time per test group by condition\" "
-                           "width=\"1200\" height=\"620\"></p>\n");
+            QStringLiteral("\" alt=\"Completion time by condition, one point per run, panels by "
+                           "group size\" width=\"1200\" height=\"1000\"></p>\n<p>For a paper: "
+                           "<a href=\"") +
+            escaped(svg) + QStringLiteral("\">") + escaped(svg) +
+            QStringLiteral("</a> (the same figure as SVG); its figures are in "
+                           "conditions.csv.</p>\n");
 
     page += QStringLiteral(
         "<h2>Runs</h2>\n<table><tr><th class=\"text\">run</th><th>started at</th>"
-        "<th class=\"text\">condition</th><th class=\"text\">verified</th><th>test (s)</th>"
+        "<th class=\"text\">condition</th><th class=\"text\">integrity</th><th>test (s)</th>"
         "<th>groups achieved</th><th>move commands</th><th class=\"text\">replay</th>"
         "<th>largest difference (ms)</th></tr>\n");
     for (const RunSummary &run : runs) {
@@ -156,8 +178,10 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
         page +=
             row({name, run.startTime.toString(QStringLiteral("hh:mm:ss.zzz")),
                  escaped(conditionOf(run)),
-                 run.verified ? QStringLiteral("yes") : escaped(run.problem), seconds(run.testMs),
-                 QString::number(run.testGroupsAchieved), QString::number(run.testMoveCommands),
+                 run.verified ? escaped(run.integrity)
+                              : escaped(run.integrity + QStringLiteral(": ") + run.problem),
+                 seconds(run.testMs),
+                 count(run.testGroupsAchieved), count(run.testMoveCommands),
                  run.replayFollows ? QStringLiteral("follows the log") : escaped(run.replayProblem),
                  run.largestDifferenceMs < 0 ? QStringLiteral("–")
                                              : QString::number(run.largestDifferenceMs)},

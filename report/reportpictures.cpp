@@ -4,6 +4,7 @@
 #include "arena/arenarobot.h"
 #include "arena/goaltarget.h"
 #include "report/replayedrun.h"
+#include "report/runstatistics.h"
 #include "report/runsummary.h"
 #include "report/studyarenas.h"
 #include "report/verifiedrun.h"
@@ -35,29 +36,99 @@ void drawLabel(QPainter &painter, const QPointF &at, const QString &text)
     painter.drawText(at, text);
 }
 
+// Black on a white box, kept inside the picture.
+void drawLabelInside(QPainter &painter, QPointF at, const QString &text, int side)
+{
+    const QFontMetricsF metrics(painter.font());
+    const QRectF box = metrics.boundingRect(text).translated(at).adjusted(-2, -1, 2, 1);
+    if (box.left() < 1)
+        at.rx() += 1 - box.left();
+    if (box.right() > side - 1)
+        at.rx() -= box.right() - (side - 1);
+    if (box.top() < 1)
+        at.ry() += 1 - box.top();
+    if (box.bottom() > side - 1)
+        at.ry() -= box.bottom() - (side - 1);
+    drawLabel(painter, at, text);
+}
+
+// The groups' targets: an achieved group's filled in dark grey, one never
+// achieved left white with a red edge.
 void drawGroups(QPainter &painter, const VerifiedRun &run, int test, int side)
 {
-    const double scale = side / testSide();
-    QFont font = painter.font();
-    font.setPixelSize(qMax(10, side / 45));
-    font.setBold(true);
-    painter.setFont(font);
     for (const VerifiedRun::Group &group : run.groups) {
         if (group.arena != test)
             continue;
+        const bool achieved = group.achievedMs >= 0;
         const QPointF anchor = pixelOf(group.spots.first(), side);
         painter.setPen(QPen(QColor(QStringLiteral("grey")), 1));
         for (int i = 1; i < group.spots.size(); ++i)
             painter.drawLine(anchor, pixelOf(group.spots[i], side));
-        painter.setBrush(Qt::white);
+        painter.setPen(achieved ? QPen(Qt::black, 1) : QPen(QColor(0xc0, 0x20, 0x20), 2));
+        painter.setBrush(achieved ? QColor(90, 90, 90) : QColor(Qt::white));
         for (const QPointF &spot : group.spots) {
             QPolygonF triangle = GoalTarget::triangle();
             for (QPointF &corner : triangle)
                 corner = pixelOf(spot + corner, side);
             painter.drawPolygon(triangle);
         }
-        drawLabel(painter, anchor + QPointF(GoalTarget::HalfSize * scale + 2, -2),
-                  QString::number(group.index));
+    }
+}
+
+// The groups' numbers, over the paths so that none is hidden.
+void drawGroupNumbers(QPainter &painter, const VerifiedRun &run, int test, int side)
+{
+    const double scale = side / testSide();
+    QFont font = painter.font();
+    font.setPixelSize(qMax(11, side / 40));
+    font.setBold(true);
+    painter.setFont(font);
+    for (const VerifiedRun::Group &group : run.groups) {
+        if (group.arena != test)
+            continue;
+        const QPointF anchor = pixelOf(group.spots.first(), side);
+        drawLabelInside(painter, anchor + QPointF(GoalTarget::HalfSize * scale + 3, -3),
+                        QString::number(group.index), side);
+    }
+}
+
+// Which colour is which robot, and what the marks mean.
+void drawLegend(QPainter &painter, const QList<QColor> &colours, int side)
+{
+    QFont font = painter.font();
+    font.setPixelSize(qMax(10, side / 60));
+    font.setBold(false);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const double line = metrics.height() + 4;
+    const QStringList marks{QStringLiteral("achieved group"), QStringLiteral("group not achieved")};
+    const double width = metrics.horizontalAdvance(QStringLiteral("group not achieved")) + 40;
+    const double height = line * (colours.size() + marks.size()) + 8;
+    const QRectF box(side - width - 8, side - height - 8, width, height);
+    painter.setPen(QPen(QColor(120, 120, 120), 1));
+    painter.setBrush(QColor(255, 255, 255, 225));
+    painter.drawRect(box);
+    double y = box.top() + 4;
+    const double radius = line * 0.35;
+    for (int robot = 0; robot < colours.size(); ++robot, y += line) {
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(colours[robot]);
+        painter.drawEllipse(QPointF(box.left() + 6 + radius, y + line / 2), radius, radius);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(box.left() + 12 + 2 * radius, y + line / 2 + metrics.ascent() / 2 - 1),
+                         QStringLiteral("robot %1 (%2)").arg(robot).arg(colours[robot].name()));
+    }
+    for (int mark = 0; mark < marks.size(); ++mark, y += line) {
+        QPolygonF triangle;
+        const QPointF centre(box.left() + 6 + radius, y + line / 2);
+        triangle << centre + QPointF(0, -radius) << centre + QPointF(radius, radius)
+                 << centre + QPointF(-radius, radius);
+        painter.setPen(mark == 0 ? QPen(Qt::black, 1) : QPen(QColor(0xc0, 0x20, 0x20), 2));
+        painter.setBrush(mark == 0 ? QColor(90, 90, 90) : QColor(Qt::white));
+        painter.drawPolygon(triangle);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(box.left() + 12 + 2 * radius, y + line / 2 + metrics.ascent() / 2 - 1),
+                         marks[mark]);
     }
 }
 
@@ -115,6 +186,15 @@ void drawPaths(QPainter &painter, const ReplayedRun &replayed, const QList<QColo
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(colours[robot]);
         painter.drawEllipse(path.last(), radius, radius);
+        // The robot's name on its disc, in black or white as its colour
+        // needs.
+        QFont font = painter.font();
+        font.setPixelSize(qMax(8, int(radius * 1.4)));
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(colours[robot].lightness() > 140 ? Qt::black : Qt::white);
+        painter.drawText(QRectF(path.last() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)),
+                         Qt::AlignCenter, QString::number(robot));
     }
 }
 
@@ -138,7 +218,8 @@ QPointF pixelOf(const QPointF &scenePoint, int side)
                    (scenePoint.y() + half) * side / testSide());
 }
 
-QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, QImage map)
+QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, QImage map,
+                  const QString &endedEarly)
 {
     QImage image = std::move(map);
     const int side = image.width();
@@ -151,6 +232,8 @@ QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, QImage ma
             colours << QColor(robot.colour);
         drawGroups(painter, run, test, side);
         drawPaths(painter, replayed, colours, side);
+        drawGroupNumbers(painter, run, test, side);
+        drawLegend(painter, colours, side);
     }
     QFont font = painter.font();
     font.setPixelSize(qMax(10, side / 50));
@@ -165,6 +248,19 @@ QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, QImage ma
     if (!run.verified)
         caption += QStringLiteral(" (not verified)");
     drawLabel(painter, QPointF(side / 40.0, side / 40.0 + font.pixelSize()), caption);
+    if (!endedEarly.isEmpty()) {
+        // Across the top in red: the picture shows only part of a test.
+        font.setBold(true);
+        painter.setFont(font);
+        const QPointF at(side / 40.0, side / 40.0 + 2.6 * font.pixelSize());
+        const QRectF box =
+            QFontMetricsF(font).boundingRect(endedEarly).translated(at).adjusted(-4, -2, 4, 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xc0, 0x20, 0x20));
+        painter.drawRect(box);
+        painter.setPen(Qt::white);
+        painter.drawText(at, endedEarly);
+    }
     return image;
 }
 
@@ -177,130 +273,130 @@ QColor mapColour(const QString &mapName)
     return QColor(0x1b, 0x9e, 0x77);
 }
 
-QImage completionPlot(const QList<RunSummary> &runs, const QSize &size)
+PlotCanvas completionFigure(const QList<RunSummary> &runs)
 {
-    struct Condition
-    {
-        QString map;
-        SelectionMethod selection;
-        MovementMethod movement;
-        QList<double> seconds;
+    const QList<StudyConditions> conditions = StudyConditions::all();
+    const auto conditionOf = [&conditions](const RunSummary &run) {
+        return run.conditionsRead ? int(conditions.indexOf(run.conditions)) : -1;
     };
-    QList<Condition> conditions;
-    for (const char *map : {"simple.png", "cavesq.png", "rooms.png"}) {
-        for (SelectionMethod selection : {SelectionMethod::Click, SelectionMethod::Box}) {
-            for (MovementMethod movement : {MovementMethod::Formation, MovementMethod::Translation})
-                conditions << Condition{QString::fromLatin1(map), selection, movement, {}};
-        }
-    }
+
+    // values[size - 1][condition]: each intact run's median in seconds.
+    QList<QList<QList<double>>> values(4, QList<QList<double>>(conditions.size()));
     double longest = 10;
-    int groups = 0, counted = 0;
+    int counted = 0;
     for (const RunSummary &run : runs) {
-        if (!run.verified)
+        const int condition = run.integrity == QLatin1String("intact") ? conditionOf(run) : -1;
+        if (condition < 0)
             continue;
-        ++counted;
-        for (Condition &condition : conditions) {
-            if (condition.map != run.conditions.mapName ||
-                condition.selection != run.conditions.selectionMethod ||
-                condition.movement != run.conditions.movementMethod)
+        bool any = false;
+        for (int order = 1; order <= 4; ++order) {
+            const double ms = run.medianCompletionMs(order);
+            if (ms < 0)
                 continue;
-            for (qint64 ms : run.completionMs) {
-                condition.seconds << ms / 1000.0;
-                longest = qMax(longest, ms / 1000.0);
-                ++groups;
-            }
+            values[order - 1][condition] << ms / 1000;
+            longest = qMax(longest, ms / 1000);
+            any = true;
         }
+        counted += any;
     }
 
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    painter.setFont(font);
-    const QRectF plot(70, 50, size.width() - 90, size.height() - 50 - 80);
+    const QSizeF size(1200, 1000);
+    PlotCanvas figure(size);
+    const double left = 80, right = size.width() - 20, top = 60;
+    const double panelHeight = 190, gap = 25;
+    const double band = (right - left) / conditions.size();
+    figure.text(QPointF(size.width() / 2, 28),
+                QStringLiteral("Completion time by condition: one point per run (its median over "
+                               "its groups of the size), mean and 95% interval over runs"),
+                16, PlotCanvas::Anchor::Middle, true);
+    figure.text(QPointF(size.width() / 2, 48),
+                QStringLiteral("%1 intact runs with achieved test groups").arg(counted), 13,
+                PlotCanvas::Anchor::Middle);
 
-    // Ticks at 1, 2 or 5 times a power of ten, five to ten of them.
-    double tick = qPow(10, qFloor(std::log10(longest / 5)));
+    // Ticks at 1, 2 or 5 times a power of ten, three to six of them.
+    double tick = qPow(10, qFloor(std::log10(longest / 3)));
     for (double factor : {2.0, 2.5, 2.0}) {
-        if (longest / tick <= 10)
+        if (longest / tick <= 6)
             break;
         tick *= factor;
     }
-    const double top = qCeil(longest / tick) * tick;
-    const auto yOf = [&](double seconds) { return plot.bottom() - seconds / top * plot.height(); };
-    painter.setPen(QPen(QColor(225, 225, 225), 1));
-    for (double s = 0; s <= top + tick / 2; s += tick) {
-        painter.drawLine(QPointF(plot.left(), yOf(s)), QPointF(plot.right(), yOf(s)));
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, yOf(s) - 10, plot.left() - 8, 20),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::number(s));
-        painter.setPen(QPen(QColor(225, 225, 225), 1));
-    }
-    painter.setPen(Qt::black);
-    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
-    painter.drawLine(plot.bottomLeft(), plot.topLeft());
-    painter.save();
-    painter.translate(18, plot.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-150, -10, 300, 20), Qt::AlignCenter,
-                     QStringLiteral("seconds from creation to achievement"));
-    painter.restore();
-    QFont title = font;
-    title.setPixelSize(16);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.drawText(QRectF(0, 8, size.width(), 30), Qt::AlignCenter,
-                     QStringLiteral("Completion time per test group by condition "
-                                    "(%1 groups of %2 verified runs)")
-                         .arg(groups)
-                         .arg(counted));
-    painter.setFont(font);
+    const double topValue = qCeil(longest / tick) * tick;
+    const QColor grid(225, 225, 225);
 
-    const double band = plot.width() / conditions.size();
-    for (int i = 0; i < conditions.size(); ++i) {
-        Condition &condition = conditions[i];
-        const double centre = plot.left() + band * (i + 0.5);
-        const QColor colour = mapColour(condition.map);
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(centre - band / 2, plot.bottom() + 6, band, 64),
-                         Qt::AlignHCenter | Qt::AlignTop,
-                         QStringLiteral("%1\n%2\n%3\nn = %4")
-                             .arg(RunSummary::mapWord(condition.map),
-                                  RunSummary::selectionWord(condition.selection),
-                                  RunSummary::movementWord(condition.movement))
-                             .arg(condition.seconds.size()));
-        if (condition.seconds.isEmpty())
-            continue;
-        std::sort(condition.seconds.begin(), condition.seconds.end());
-        const auto quantile = [&condition](double q) {
-            const double at = q * (condition.seconds.size() - 1);
-            const int below = qFloor(at);
-            const int above = qMin(below + 1, int(condition.seconds.size()) - 1);
-            return condition.seconds[below] +
-                   (condition.seconds[above] - condition.seconds[below]) * (at - below);
+    for (int panel = 0; panel < 4; ++panel) {
+        const double panelTop = top + panel * (panelHeight + gap);
+        const double bottom = panelTop + panelHeight;
+        const auto yOf = [&](double seconds) {
+            return bottom - seconds / topValue * panelHeight;
         };
-        const double half = band * 0.3;
-        QColor fill = colour;
-        fill.setAlpha(60);
-        painter.setPen(QPen(colour, 1.5));
-        painter.setBrush(fill);
-        painter.drawRect(QRectF(QPointF(centre - half, yOf(quantile(0.75))),
-                                QPointF(centre + half, yOf(quantile(0.25)))));
-        painter.setPen(QPen(colour.darker(150), 3));
-        painter.drawLine(QPointF(centre - half, yOf(quantile(0.5))),
-                         QPointF(centre + half, yOf(quantile(0.5))));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        for (int k = 0; k < condition.seconds.size(); ++k) {
-            // Spread across the box the same way on every report.
-            const double spread = ((k * 7919) % 101) / 100.0 - 0.5;
-            painter.drawEllipse(QPointF(centre + spread * half * 1.6, yOf(condition.seconds[k])), 3,
-                                3);
+        for (double s = 0; s <= topValue + tick / 2; s += tick) {
+            figure.line(QPointF(left, yOf(s)), QPointF(right, yOf(s)), grid);
+            figure.text(QPointF(left - 6, yOf(s) + 4), QString::number(s), 12,
+                        PlotCanvas::Anchor::End);
+        }
+        figure.line(QPointF(left, bottom), QPointF(right, bottom), Qt::black);
+        figure.line(QPointF(left, panelTop), QPointF(left, bottom), Qt::black);
+        figure.text(QPointF(left + 6, panelTop + 14),
+                    QStringLiteral("groups of %1 target%2").arg(panel + 1).arg(panel ? "s" : ""),
+                    13, PlotCanvas::Anchor::Start, true);
+        figure.text(QPointF(22, panelTop + panelHeight / 2), QStringLiteral("seconds"), 12,
+                    PlotCanvas::Anchor::Middle, false, Qt::black, -90);
+        for (int i = 0; i < conditions.size(); ++i) {
+            const QList<double> &points = values[panel][i];
+            const double centre = left + band * (i + 0.5);
+            const QColor colour = mapColour(conditions[i].mapName);
+            if (i > 0)
+                figure.line(QPointF(left + band * i, panelTop), QPointF(left + band * i, bottom),
+                            i % 4 ? QColor(240, 240, 240) : grid);
+            for (int k = 0; k < points.size(); ++k) {
+                // Spread across the band the same way on every report.
+                const double spread = ((k * 7919) % 101) / 100.0 - 0.5;
+                figure.circle(QPointF(centre - band * 0.12 + spread * band * 0.3, yOf(points[k])),
+                              4, colour.darker(130), colour, 1);
+            }
+            const RunStatistics::Mean mean = RunStatistics::mean(points);
+            if (mean.n == 0)
+                continue;
+            const double x = centre + band * 0.22;
+            if (mean.n >= 2) {
+                figure.line(QPointF(x, yOf(qMax(0.0, mean.low))),
+                            QPointF(x, yOf(qMin(topValue, mean.high))), Qt::black, 1.5);
+                for (double end : {qMax(0.0, mean.low), qMin(topValue, mean.high)})
+                    figure.line(QPointF(x - 5, yOf(end)), QPointF(x + 5, yOf(end)), Qt::black,
+                                1.5);
+            }
+            figure.rect(QRectF(x - 4, yOf(mean.mean) - 4, 8, 8), Qt::black, Qt::white, 1.5);
+            figure.text(QPointF(centre, bottom - 4), QStringLiteral("n=%1").arg(mean.n), 10,
+                        PlotCanvas::Anchor::Middle, false, QColor(90, 90, 90));
         }
     }
-    return image;
+
+    // The conditions under the last panel: the methods of each column, the
+    // map under each four.
+    const double axis = top + 4 * panelHeight + 3 * gap;
+    for (int i = 0; i < conditions.size(); ++i) {
+        const double centre = left + band * (i + 0.5);
+        figure.text(QPointF(centre, axis + 18), RunSummary::selectionWord(conditions[i].selectionMethod),
+                    12, PlotCanvas::Anchor::Middle);
+        figure.text(QPointF(centre, axis + 34), RunSummary::movementWord(conditions[i].movementMethod),
+                    12, PlotCanvas::Anchor::Middle);
+    }
+    for (int m = 0; m < 3; ++m) {
+        const QString map = conditions[m * 4].mapName;
+        const QColor colour = mapColour(map);
+        const double from = left + band * m * 4 + 6, to = left + band * (m + 1) * 4 - 6;
+        figure.line(QPointF(from, axis + 46), QPointF(to, axis + 46), colour, 5);
+        figure.text(QPointF((from + to) / 2, axis + 66), RunSummary::mapWord(map), 14,
+                    PlotCanvas::Anchor::Middle, true, colour);
+    }
+    figure.circle(QPointF(left + 10, size.height() - 14), 4, QColor(90, 90, 90), QColor(150, 150, 150));
+    figure.text(QPointF(left + 20, size.height() - 10), QStringLiteral("a run"), 12);
+    figure.rect(QRectF(left + 86, size.height() - 18, 8, 8), Qt::black, Qt::white, 1.5);
+    figure.line(QPointF(left + 90, size.height() - 26), QPointF(left + 90, size.height() - 2),
+                Qt::black, 1.5);
+    figure.text(QPointF(left + 100, size.height() - 10),
+                QStringLiteral("mean over runs and its 95% interval (Student's t)"), 12);
+    return figure;
 }
 
 } // namespace ReportPictures

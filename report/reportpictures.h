@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QSize>
 
+#include "report/plotcanvas.h"
+
 struct ReplayedRun;
 struct RunSummary;
 struct VerifiedRun;
@@ -15,21 +17,26 @@ struct VerifiedRun;
 namespace ReportPictures {
 
 // The test arena of one run: its map, every robot's replayed path in the
-// robot's colour from its start (a ring) to where it stopped (its disc), and
-// the target groups numbered in the order they appeared.
+// robot's colour from its start (a ring) to where it stopped (its disc,
+// with its name), the target groups numbered in the order they appeared
+// (achieved ones filled, the others red-edged) and a legend of the robots'
+// colours. A run whose test ended early says so across the top (endedEarly,
+// empty for one that did not).
 // It is drawn over the given map picture (see mapPicture()), whose side it
 // takes.
-QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, QImage map);
+QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, QImage map,
+                  const QString &endedEarly = QString());
 // A map on white at the given side, scaled by nearest pixels as the arena
 // scales it; no name gives white alone.
 QImage mapPicture(const QString &mapName, int side);
 // Where a scene point of the test arena lies in a run picture of that side.
 QPointF pixelOf(const QPointF &scenePoint, int side);
 
-// Every achieved test group's time from its creation to its achievement,
-// by condition (map × selection × movement): a box of the middle half with
-// its median and each group as a dot, the dots coloured by map.
-QImage completionPlot(const QList<RunSummary> &runs, const QSize &size = QSize(1200, 620));
+// Completion time by condition (map × selection × movement), a panel for
+// each group size: one point per intact run (its median over its achieved
+// groups of that size), coloured by map, beside the mean over runs with its
+// 95% interval.
+PlotCanvas completionFigure(const QList<RunSummary> &runs);
 QColor mapColour(const QString &mapName);
 
 } // namespace ReportPictures

@@ -1,24 +1,19 @@
 #include "reporttables.h"
 
+#include "base/surveyquestions.h"
+#include "report/loggedrun.h"
 #include "report/replayedrun.h"
 #include "report/runsummary.h"
 #include "report/verifiedrun.h"
 
 #include <QDir>
 
-const char *const ReportTables::fileNames[4] = {"runs.csv", "groups.csv", "commands.csv",
-                                                "trajectories.csv"};
-
-bool ReportTables::open(const QString &directory, QString *error)
+const QList<ReportTables::Table> &ReportTables::tables()
 {
-    const QDir dir(directory);
-    const struct
-    {
-        CsvWriter *table;
-        QStringList header;
-    } tables[] = {
-        {&runs,
+    static const QList<Table> list = {
+        {"runs.csv",
          {"run",
+          "integrity",
           "started_at",
           "seed",
           "map",
@@ -34,24 +29,64 @@ bool ReportTables::open(const QString &directory, QString *error)
           "q3",
           "q4",
           "q5",
+          "test_groups_created",
           "test_groups_achieved",
           "test_move_commands",
           "test_selection_changes",
+          "test_selection_lines",
           "replay_follows",
           "replay_problem",
           "replay_largest_difference_ms",
           "commands_at_step_time"}},
-        {&groups,
-         {"run", "arena", "index", "order", "anchor_x", "anchor_y", "created_ms", "achieved_ms",
-          "replay_achieved_ms", "covered_by", "path_length"}},
-        {&commands, {"run", "arena", "ms", "kind", "robots", "x", "y"}},
-        {&trajectories, {"run", "arena", "ms", "robot", "x", "y"}},
+        {"test_groups.csv",
+         {"run", "integrity", "map", "selection", "movement", "group", "group_size", "created_ms",
+          "achieved_ms", "completion_ms", "groups_open_at_creation", "commands_while_open"}},
+        {"survey.csv",
+         {"run", "integrity", "map", "selection", "movement", "item", "item_text", "answer"}},
+        {"groups.csv",
+         {"run", "integrity", "arena", "index", "order", "anchor_x", "anchor_y", "created_ms",
+          "achieved_ms", "replay_achieved_ms", "covered_by", "path_length"}},
+        {"commands.csv", {"run", "integrity", "arena", "ms", "kind", "robots", "x", "y"}},
+        {"trajectories.csv.gz", {"run", "integrity", "arena", "ms", "robot", "x", "y"}},
     };
-    for (int i = 0; i < 4; ++i) {
-        const QString path = dir.filePath(QLatin1String(fileNames[i]));
-        if (!tables[i].table->open(path, tables[i].header)) {
+    return list;
+}
+
+QString ReportTables::movementWord(int method)
+{
+    switch (method) {
+    case int(MovementMethod::Formation):
+    case int(MovementMethod::Translation):
+        return RunSummary::movementWord(MovementMethod(method));
+    default:
+        return QString();
+    }
+}
+
+QString ReportTables::selectionWord(int method)
+{
+    switch (method) {
+    case int(SelectionMethod::Click):
+    case int(SelectionMethod::Box):
+        return RunSummary::selectionWord(SelectionMethod(method));
+    default:
+        return QString();
+    }
+}
+
+bool ReportTables::open(const QString &directory, QString *error)
+{
+    const QDir dir(directory);
+    CsvWriter *const writers[] = {&runs, &testGroups, &survey, &groups, &commands, &trajectories};
+    for (int i = 0; i < tables().size(); ++i) {
+        const QString file = QLatin1String(tables()[i].file);
+        const QString path = dir.filePath(file);
+        const auto compression = file.endsWith(QLatin1String(".gz"))
+                                     ? CsvWriter::Compression::Gzip
+                                     : CsvWriter::Compression::None;
+        if (!writers[i]->open(path, tables()[i].columns, compression)) {
             *error = QStringLiteral("cannot write %1: %2")
-                         .arg(QDir::toNativeSeparators(path), tables[i].table->errorString());
+                         .arg(QDir::toNativeSeparators(path), writers[i]->errorString());
             return false;
         }
     }
@@ -61,7 +96,7 @@ bool ReportTables::open(const QString &directory, QString *error)
 bool ReportTables::close(QString *error)
 {
     bool written = true;
-    for (CsvWriter *table : {&runs, &groups, &commands, &trajectories}) {
+    for (CsvWriter *table : {&runs, &testGroups, &survey, &groups, &commands, &trajectories}) {
         if (!table->close() && written) {
             *error = QStringLiteral("cannot write the tables: ") + table->errorString();
             written = false;
@@ -70,59 +105,99 @@ bool ReportTables::close(QString *error)
     return written;
 }
 
-void ReportTables::add(const VerifiedRun &run, const ReplayedRun &replayed)
+void ReportTables::add(const VerifiedRun &run, const ReplayedRun &replayed,
+                       const LoggedRun &logged, const QString &integrity)
 {
-    addRun(run, replayed);
-    addGroups(run, replayed);
-    addCommands(run);
-    addTrajectories(run, replayed);
+    addRun(run, replayed, logged, integrity);
+    addTestGroups(run, logged, integrity);
+    addSurvey(run, logged, integrity);
+    addGroups(run, replayed, integrity);
+    addCommands(run, integrity);
+    addTrajectories(run, replayed, integrity);
 }
 
-void ReportTables::addRun(const VerifiedRun &run, const ReplayedRun &replayed)
+void ReportTables::conditions(CsvWriter &table, const LoggedRun &logged)
 {
-    const auto between = [](qint64 from, qint64 to) {
-        return from >= 0 && to >= 0 ? to - from : -1;
-    };
-    int achieved = 0, moves = 0, selections = 0;
-    const int test = run.testArena();
-    for (const VerifiedRun::Group &group : run.groups)
-        achieved += group.arena == test && group.achievedMs >= 0;
-    if (test >= 0) {
-        for (const StudyLogReader::Event &event : run.arenas[test].input) {
-            moves += event.kind == StudyLogReader::RobotMoveCommand ||
-                     event.kind == StudyLogReader::GroupMoveCommand;
-            selections += event.kind == StudyLogReader::SelectionChanged;
-        }
-    }
-    const qint64 tutorialStart = run.arenas.isEmpty() ? -1 : run.arenas.first().startMs;
+    table << RunSummary::mapWord(logged.mapName) << selectionWord(logged.selectionMethod)
+          << movementWord(logged.movementMethod);
+}
 
-    runs << run.name << run.startTime.toString(QStringLiteral("hh:mm:ss.zzz"));
-    if (run.conditionsRead) {
-        runs << qint64(run.seed) << RunSummary::mapWord(run.conditions.mapName)
-             << int(run.conditions.movementMethod) << int(run.conditions.selectionMethod);
-    } else {
-        runs.skip().skip().skip().skip();
+void ReportTables::addUnreadable(const QString &name, const QString &reason)
+{
+    runs << name << QStringLiteral("unreadable");
+    // Nothing of the run can be told but that it cannot be read.
+    for (qsizetype i = 2; i < tables().first().columns.size(); ++i) {
+        if (tables().first().columns[i] == QLatin1String("problem"))
+            runs << reason;
+        else if (tables().first().columns[i] == QLatin1String("verified"))
+            runs << false;
+        else
+            runs.skip();
     }
+    runs.endRow();
+}
+
+void ReportTables::addRun(const VerifiedRun &run, const ReplayedRun &replayed,
+                          const LoggedRun &logged, const QString &integrity)
+{
+    runs << run.name << integrity;
+    if (run.startTime.isValid())
+        runs << run.startTime.toString(QStringLiteral("hh:mm:ss.zzz")) << qint64(run.seed);
+    else
+        runs.skip().skip();
+    conditions(runs, logged);
     runs << run.verified << RunSummary::problemText(run.problemLine, run.problem);
-    runs.known(between(tutorialStart, run.tutorialEndMs));
-    runs.known(between(run.testShownMs, run.testEndMs));
-    runs.known(between(run.testEndMs, run.surveyEndMs));
+    runs.known(logged.tutorialMs).known(logged.testMs).known(logged.surveyMs);
     for (int question = 1; question <= 5; ++question)
-        runs.known(run.answers[question]);
-    runs << achieved << moves << selections << replayed.follows
-         << RunSummary::problemText(replayed.problemLine, replayed.problem);
+        runs.known(logged.answers[question]);
+    if (logged.testInLog) {
+        runs << int(logged.testGroups.size()) << logged.testGroupsAchieved()
+             << logged.testMoveCommands() << logged.testSelectionChanges
+             << logged.testSelectionLines;
+    } else {
+        runs.skip().skip().skip().skip().skip();
+    }
+    runs << replayed.follows << RunSummary::problemText(replayed.problemLine, replayed.problem);
     runs.known(replayed.largestDifferenceMs);
     runs << replayed.commandsAtStep;
     runs.endRow();
 }
 
-void ReportTables::addGroups(const VerifiedRun &run, const ReplayedRun &replayed)
+void ReportTables::addTestGroups(const VerifiedRun &run, const LoggedRun &logged,
+                                 const QString &integrity)
+{
+    for (const LoggedRun::TestGroup &group : logged.testGroups) {
+        testGroups << run.name << integrity;
+        conditions(testGroups, logged);
+        testGroups << group.index << group.order << group.createdMs;
+        testGroups.known(group.achievedMs).known(group.completionMs());
+        testGroups << group.openAtCreation << group.commandsWhileOpen;
+        testGroups.endRow();
+    }
+}
+
+void ReportTables::addSurvey(const VerifiedRun &run, const LoggedRun &logged,
+                             const QString &integrity)
+{
+    for (int question = 1; question <= SurveyQuestions::count; ++question) {
+        survey << run.name << integrity;
+        conditions(survey, logged);
+        survey << question
+               << QString::fromLatin1(SurveyQuestions::all()[question - 1].text);
+        survey.known(logged.answers[question]);
+        survey.endRow();
+    }
+}
+
+void ReportTables::addGroups(const VerifiedRun &run, const ReplayedRun &replayed,
+                             const QString &integrity)
 {
     for (int i = 0; i < run.groups.size(); ++i) {
         const VerifiedRun::Group &group = run.groups[i];
         const ReplayedRun::Group &again = replayed.groups[i];
-        groups << run.name << run.arenas[group.arena].plan.name << group.index << group.order
-               << group.spots.first().x() << group.spots.first().y() << group.createdMs;
+        groups << run.name << integrity << run.arenas[group.arena].plan.name << group.index
+               << group.order << group.spots.first().x() << group.spots.first().y()
+               << group.createdMs;
         groups.known(group.achievedMs).known(again.achievedMs)
             << again.coveredBy.join(QLatin1Char(' '));
         if (again.pathLength >= 0)
@@ -133,7 +208,7 @@ void ReportTables::addGroups(const VerifiedRun &run, const ReplayedRun &replayed
     }
 }
 
-void ReportTables::addCommands(const VerifiedRun &run)
+void ReportTables::addCommands(const VerifiedRun &run, const QString &integrity)
 {
     for (const VerifiedRun::Arena &arena : run.arenas) {
         QPointF click;
@@ -144,17 +219,17 @@ void ReportTables::addCommands(const VerifiedRun &run)
                 click = event.position;
                 continue;
             case StudyLogReader::SelectionChanged:
-                commands << run.name << arena.plan.name << event.milliseconds
+                commands << run.name << integrity << arena.plan.name << event.milliseconds
                          << QStringLiteral("selection") << robots;
                 commands.skip().skip();
                 break;
             case StudyLogReader::RobotMoveCommand:
-                commands << run.name << arena.plan.name << event.milliseconds
+                commands << run.name << integrity << arena.plan.name << event.milliseconds
                          << QStringLiteral("move") << robots << event.position.x()
                          << event.position.y();
                 break;
             case StudyLogReader::GroupMoveCommand:
-                commands << run.name << arena.plan.name << event.milliseconds
+                commands << run.name << integrity << arena.plan.name << event.milliseconds
                          << QStringLiteral("group move") << robots << click.x() << click.y();
                 break;
             default:
@@ -165,13 +240,14 @@ void ReportTables::addCommands(const VerifiedRun &run)
     }
 }
 
-void ReportTables::addTrajectories(const VerifiedRun &run, const ReplayedRun &replayed)
+void ReportTables::addTrajectories(const VerifiedRun &run, const ReplayedRun &replayed,
+                                   const QString &integrity)
 {
     const QString arena = StudyArenas::test().name;
     for (int step = 0; step < replayed.stepMs.size(); ++step) {
         const QList<QPointF> &positions = replayed.positions[step];
         for (int robot = 0; robot < positions.size(); ++robot) {
-            trajectories << run.name << arena << replayed.stepMs[step] << robot
+            trajectories << run.name << integrity << arena << replayed.stepMs[step] << robot
                          << positions[robot].x() << positions[robot].y();
             trajectories.endRow();
         }

@@ -1,10 +1,14 @@
 #include "runsummary.h"
 
 #include "arena/arenascene.h"
+#include "report/loggedrun.h"
 #include "report/replayedrun.h"
 #include "report/verifiedrun.h"
 
-RunSummary RunSummary::of(const VerifiedRun &run, const ReplayedRun &replayed)
+#include <algorithm>
+
+RunSummary RunSummary::of(const VerifiedRun &run, const ReplayedRun &replayed,
+                          const LoggedRun &logged)
 {
     RunSummary summary;
     summary.name = run.name;
@@ -12,6 +16,7 @@ RunSummary RunSummary::of(const VerifiedRun &run, const ReplayedRun &replayed)
     summary.conditionsRead = run.conditionsRead;
     summary.conditions = run.conditions;
     summary.verified = run.verified;
+    summary.integrity = integrityOf(run);
     summary.problem = problemText(run.problemLine, run.problem);
     summary.replayFollows = replayed.follows;
     summary.replayProblem = problemText(replayed.problemLine, replayed.problem);
@@ -24,22 +29,47 @@ RunSummary RunSummary::of(const VerifiedRun &run, const ReplayedRun &replayed)
         for (const StudyLogReader::Event &event : arena.input)
             summary.playedMs = qMax(summary.playedMs, event.milliseconds);
     }
-    if (run.testShownMs >= 0 && run.testEndMs >= 0)
-        summary.testMs = run.testEndMs - run.testShownMs;
-    const int test = run.testArena();
-    for (const VerifiedRun::Group &group : run.groups) {
-        if (group.arena != test || group.achievedMs < 0)
-            continue;
-        ++summary.testGroupsAchieved;
-        summary.completionMs << group.achievedMs - group.createdMs;
+    summary.testMs = logged.testMs;
+    if (logged.testInLog) {
+        summary.testGroupsAchieved = logged.testGroupsAchieved();
+        summary.testMoveCommands = logged.testMoveCommands();
     }
-    if (test >= 0) {
-        for (const StudyLogReader::Event &event : run.arenas[test].input) {
-            summary.testMoveCommands += event.kind == StudyLogReader::RobotMoveCommand ||
-                                        event.kind == StudyLogReader::GroupMoveCommand;
-        }
+    for (const LoggedRun::TestGroup &group : logged.testGroups) {
+        if (group.achievedMs < 0)
+            continue;
+        summary.completionMs << group.completionMs();
+        summary.completionOrders << group.order;
     }
     return summary;
+}
+
+RunSummary RunSummary::unreadable(const QString &name, const QString &reason)
+{
+    RunSummary summary;
+    summary.name = name;
+    summary.integrity = QStringLiteral("unreadable");
+    summary.problem = reason;
+    summary.replayFollows = false;
+    return summary;
+}
+
+QString RunSummary::integrityOf(const VerifiedRun &run)
+{
+    return run.verified ? QStringLiteral("intact") : QStringLiteral("altered");
+}
+
+double RunSummary::medianCompletionMs(int order) const
+{
+    QList<qint64> values;
+    for (qsizetype i = 0; i < completionMs.size(); ++i) {
+        if (order == 0 || completionOrders[i] == order)
+            values << completionMs[i];
+    }
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? double(values[n / 2]) : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 bool RunSummary::replayWithinOneTick() const

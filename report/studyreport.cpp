@@ -1,26 +1,45 @@
 #include "studyreport.h"
 
+#include "report/loggedrun.h"
+#include "report/reportcodebook.h"
 #include "report/reportpage.h"
 #include "report/reportpictures.h"
 #include "report/runreplay.h"
+#include "report/runstatistics.h"
 #include "report/runverifier.h"
 
+#include <QBuffer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 const char *const StudyReport::plotFile = "completion-times.png";
+const char *const StudyReport::plotSvgFile = "completion-times.svg";
 const char *const StudyReport::pageFile = "report.html";
 const char *const StudyReport::pictureFolder = "runs";
+const char *const StudyReport::provenanceFile = "provenance.json";
 
 namespace {
 
-bool savePng(const QImage &image, const QString &path)
+QByteArray pngOf(const QImage &image)
 {
-    QImageWriter writer(path, "png");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     // Quick to write, little larger than the default's.
     writer.setQuality(80);
-    return writer.write(image);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'f', 1);
 }
 
 } // namespace
@@ -32,13 +51,72 @@ QString StudyReport::pagePath() const
     return dir.filePath(QLatin1String(pageFile));
 }
 
+void StudyReport::setProvenance(const QString &newVersion, const QString &newCommit,
+                                const QStringList &newCommandLine)
+{
+    version = newVersion;
+    commit = newCommit;
+    commandLine = newCommandLine;
+}
+
+void StudyReport::setSources(const QList<LogSources::Source> &sources)
+{
+    sourceList = sources;
+}
+
+bool StudyReport::clearEarlierReport(QString *error)
+{
+    QFile provenance(dir.filePath(QLatin1String(provenanceFile)));
+    if (!provenance.exists())
+        return true;
+    if (!provenance.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the earlier report's %1: %2")
+                     .arg(QDir::toNativeSeparators(provenance.fileName()), provenance.errorString());
+        return false;
+    }
+    const QJsonArray outputs =
+        QJsonDocument::fromJson(provenance.readAll()).object().value(QStringLiteral("outputs")).toArray();
+    provenance.close();
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    for (const QJsonValue &output : outputs) {
+        const QString file = output.toString();
+        const QFileInfo info(dir.filePath(file));
+        // Only files within the folder: the list is read, not trusted.
+        if (file.isEmpty() || QDir::isAbsolutePath(file) || !info.isFile() ||
+            !info.canonicalFilePath().startsWith(root + QLatin1Char('/')))
+            continue;
+        if (!QFile::remove(info.filePath())) {
+            *error = QStringLiteral("cannot remove the earlier report's %1")
+                         .arg(QDir::toNativeSeparators(info.filePath()));
+            return false;
+        }
+    }
+    dir.rmdir(QLatin1String(pictureFolder)); // if the pictures were all it held
+    QFile::remove(provenance.fileName());
+    return true;
+}
+
 bool StudyReport::begin(QString *error)
 {
+    const QFileInfo folder(dir.path());
+    if (folder.exists() && !folder.isDir()) {
+        *error = QStringLiteral("%1 is a file; the report needs a folder of its own")
+                     .arg(QDir::toNativeSeparators(dir.path()));
+        return false;
+    }
+    if (!dir.mkpath(QStringLiteral("."))) {
+        *error = QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(dir.path()));
+        return false;
+    }
+    if (!clearEarlierReport(error))
+        return false;
     if (!dir.mkpath(QLatin1String(pictureFolder))) {
         *error = QStringLiteral("cannot make the folder %1")
                      .arg(QDir::toNativeSeparators(dir.filePath(QLatin1String(pictureFolder))));
         return false;
     }
+    for (const ReportTables::Table &table : ReportTables::tables())
+        written << QLatin1String(table.file);
     return tables.open(dir.path(), error);
 }
 
@@ -70,36 +148,159 @@ void StudyReport::add(const QString &name, const QString &log)
 {
     const VerifiedRun run = RunVerifier::verify(name, log);
     const ReplayedRun replayed = RunReplay::replay(run);
-    tables.add(run, replayed);
-    RunSummary summary = RunSummary::of(run, replayed);
+    const LoggedRun logged = LoggedRun::read(StudyLogReader::read(log).events());
+    const QString integrity = RunSummary::integrityOf(run);
+    tables.add(run, replayed, logged, integrity);
+    RunSummary summary = RunSummary::of(run, replayed, logged);
     if (run.testArena() >= 0) {
+        const QString endedEarly =
+            logged.testEnded ? QString()
+                             : QStringLiteral("Ended early: the log stops before the test's end");
         const QString picture = pictureName(name);
-        if (savePng(ReportPictures::runPicture(run, replayed, mapPicture(run)),
-                    dir.filePath(picture)))
+        QString ignored;
+        if (writeFile(picture,
+                      pngOf(ReportPictures::runPicture(run, replayed, mapPicture(run), endedEarly)),
+                      &ignored))
             summary.picture = picture;
     }
     summaries << summary;
 }
 
-bool StudyReport::finish(QString *error)
+void StudyReport::addUnreadable(const QString &name, const QString &reason)
 {
-    if (!tables.close(error))
-        return false;
-    if (!savePng(ReportPictures::completionPlot(summaries),
-                 dir.filePath(QLatin1String(plotFile)))) {
-        *error = QStringLiteral("cannot write %1")
-                     .arg(QDir::toNativeSeparators(dir.filePath(QLatin1String(plotFile))));
+    tables.addUnreadable(name, reason);
+    summaries << RunSummary::unreadable(name, reason);
+}
+
+bool StudyReport::writeFile(const QString &name, const QByteArray &bytes, QString *error)
+{
+    QFile file(dir.filePath(name));
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        *error = QStringLiteral("cannot write %1: %2")
+                     .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
         return false;
     }
-    QStringList tableFiles;
-    for (const char *file : ReportTables::fileNames)
-        tableFiles << QLatin1String(file);
-    QFile page(pagePath());
-    if (!page.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        page.write(ReportPage::html(summaries, QLatin1String(plotFile), tableFiles).toUtf8()) < 0) {
+    written << name;
+    return true;
+}
+
+bool StudyReport::writeConditions(QString *error)
+{
+    CsvWriter table;
+    QStringList header;
+    for (const ReportCodebook::Column &column :
+         ReportCodebook::columnsOf(QStringLiteral("conditions.csv")))
+        header << QLatin1String(column.name);
+    const QString path = dir.filePath(QStringLiteral("conditions.csv"));
+    if (!table.open(path, header)) {
         *error = QStringLiteral("cannot write %1: %2")
-                     .arg(QDir::toNativeSeparators(pagePath()), page.errorString());
+                     .arg(QDir::toNativeSeparators(path), table.errorString());
+        return false;
+    }
+    written << QStringLiteral("conditions.csv");
+    for (const StudyConditions &condition : StudyConditions::all()) {
+        int all = 0, intact = 0;
+        QList<double> medians;
+        for (const RunSummary &run : std::as_const(summaries)) {
+            if (!run.conditionsRead || !(run.conditions == condition))
+                continue;
+            ++all;
+            if (run.integrity != QLatin1String("intact"))
+                continue;
+            ++intact;
+            const double median = run.medianCompletionMs();
+            if (median >= 0)
+                medians << median;
+        }
+        const RunStatistics::Mean mean = RunStatistics::mean(medians);
+        table << RunSummary::mapWord(condition.mapName)
+              << RunSummary::selectionWord(condition.selectionMethod)
+              << RunSummary::movementWord(condition.movementMethod) << all << intact
+              << int(medians.size());
+        for (double value : {RunStatistics::median(medians), mean.mean, mean.low, mean.high}) {
+            if (value < 0 && mean.n < 2)
+                table.skip();
+            else
+                table << number(value);
+        }
+        table.endRow();
+    }
+    if (!table.close()) {
+        *error = QStringLiteral("cannot write %1: %2")
+                     .arg(QDir::toNativeSeparators(path), table.errorString());
         return false;
     }
     return true;
+}
+
+bool StudyReport::writeSources(QString *error)
+{
+    CsvWriter table;
+    QStringList header;
+    for (const ReportCodebook::Column &column :
+         ReportCodebook::columnsOf(QStringLiteral("sources.csv")))
+        header << QLatin1String(column.name);
+    const QString path = dir.filePath(QStringLiteral("sources.csv"));
+    if (!table.open(path, header)) {
+        *error = QStringLiteral("cannot write %1: %2")
+                     .arg(QDir::toNativeSeparators(path), table.errorString());
+        return false;
+    }
+    written << QStringLiteral("sources.csv");
+    for (const LogSources::Source &source : std::as_const(sourceList)) {
+        table << source.file << source.size << QString::fromLatin1(source.sha256)
+              << LogSources::statusWord(source.status) << source.reason << source.duplicateOf
+              << source.run;
+        table.endRow();
+    }
+    if (!table.close()) {
+        *error = QStringLiteral("cannot write %1: %2")
+                     .arg(QDir::toNativeSeparators(path), table.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool StudyReport::finish(QString *error)
+{
+    if (!tables.close(error) || !writeConditions(error) || !writeSources(error))
+        return false;
+    if (!writeFile(QStringLiteral("codebook.json"),
+                   QJsonDocument(ReportCodebook::json()).toJson(QJsonDocument::Indented), error))
+        return false;
+    const PlotCanvas figure = ReportPictures::completionFigure(summaries);
+    if (!writeFile(QLatin1String(plotFile), pngOf(figure.image()), error) ||
+        !writeFile(QLatin1String(plotSvgFile), figure.svg(), error))
+        return false;
+    QStringList tableFiles;
+    for (const ReportTables::Table &table : ReportTables::tables())
+        tableFiles << QLatin1String(table.file);
+    tableFiles << QStringLiteral("conditions.csv") << QStringLiteral("sources.csv")
+               << QStringLiteral("codebook.json") << QLatin1String(provenanceFile);
+    if (!writeFile(QLatin1String(pageFile),
+                   ReportPage::html(summaries, QLatin1String(plotFile), tableFiles).toUtf8(),
+                   error))
+        return false;
+
+    QJsonArray inputs;
+    for (const LogSources::Source &source : std::as_const(sourceList)) {
+        inputs << QJsonObject{{"file", source.file},
+                              {"sha256", QString::fromLatin1(source.sha256)},
+                              {"size_bytes", double(source.size)},
+                              {"status", LogSources::statusWord(source.status)}};
+    }
+    written << QLatin1String(provenanceFile);
+    const QJsonObject provenance{
+        {"program", QStringLiteral("veltrano-report")},
+        {"version", version},
+        {"commit", commit},
+        {"command_line", QJsonArray::fromStringList(commandLine)},
+        {"made_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+        {"inputs", inputs},
+        {"outputs", QJsonArray::fromStringList(written)},
+    };
+    written.removeLast();
+    return writeFile(QLatin1String(provenanceFile),
+                     QJsonDocument(provenance).toJson(QJsonDocument::Indented), error);
 }

@@ -2,16 +2,19 @@
 //
 // Verifies every stored log against its seed, replays it with the arenas
 // and writes the tables, the pictures and report.html into DIR. Exit status:
-// 0 when every run verified, 1 when one did not (the report is written for
-// all), 2 when an input cannot be read or the arguments are wrong.
+// 0 when every run is intact and every file a run; 1 when a run is altered or
+// unreadable, or a file was skipped (the report is written for all); 2 when
+// an input cannot be opened or the arguments are wrong.
 #include "report/logsources.h"
 #include "report/studyreport.h"
+#include "reportversion.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -42,6 +45,32 @@ QString exportLogs()
         .filePath(QStringLiteral("../share/veltrano/tools/export-logs"));
 }
 
+const char outputs[] = R"(Writes into DIR:
+  report.html           the page: key figures, tables by condition and run,
+                        the figure and every run's picture
+  runs.csv              one row per run: integrity, conditions, counts
+  test_groups.csv       one row per test group: size, times, completion
+  survey.csv            one row per survey question of each run
+  conditions.csv        per map, selection and movement: runs, median and
+                        mean completion time with a 95% interval over runs
+  groups.csv            every target group, as logged and as replayed
+  commands.csv          every selection and move command
+  trajectories.csv.gz   every robot after every step of the test (gzip;
+                        pandas and R read it as it is)
+  sources.csv           every file seen: size, SHA-256, taken or why not
+  codebook.json         every column of every table: meaning, unit, levels
+  provenance.json       this program's version and commit, the command
+                        line, each input's SHA-256, the time made
+  completion-times.png  the figure (and .svg)
+  runs/RUN.png          each run's test: paths, groups, legend
+A DIR an earlier report wrote is reused: the files that report wrote are
+removed first, nothing else.
+
+Exit status:
+  0  every run intact, every file a run (or plainly not a log)
+  1  a run altered or unreadable, or a file skipped; the report is written
+  2  wrong arguments, or an input that cannot be opened)";
+
 QString php()
 {
     const QString variable = qEnvironmentVariable("VELTRANO_PHP");
@@ -59,6 +88,8 @@ int main(int argc, char **argv)
 #endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("veltrano-report"));
+    QApplication::setApplicationVersion(
+        QStringLiteral(VELTRANO_REPORT_VERSION " (" VELTRANO_REPORT_COMMIT ")"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -66,8 +97,10 @@ int main(int argc, char **argv)
                        "writes tables, pictures and report.html.\n\nSOURCE is a log file, a "
                        "folder of logs, the study server's SQLite database, or a PDO data "
                        "source name (pgsql:...); with no SOURCE, VELTRANO_DSN names the "
-                       "database."));
+                       "database.\n\n") +
+        QLatin1String(outputs));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption out(QStringList{QStringLiteral("o"), QStringLiteral("out")},
                                  QStringLiteral("The folder to write the report into."),
                                  QStringLiteral("DIR"), QStringLiteral("report"));
@@ -81,6 +114,10 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(QStringLiteral("help"))) {
         say(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        say(stdout, QStringLiteral("veltrano-report ") + QApplication::applicationVersion());
         return 0;
     }
     QStringList sources = parser.positionalArguments();
@@ -103,6 +140,9 @@ int main(int argc, char **argv)
     }
 
     StudyReport report(parser.value(out));
+    report.setSources(logs.sources());
+    report.setProvenance(QStringLiteral(VELTRANO_REPORT_VERSION),
+                         QStringLiteral(VELTRANO_REPORT_COMMIT), app.arguments());
     QString error;
     if (!report.begin(&error)) {
         say(stderr, QStringLiteral("veltrano-report: ") + error);
@@ -114,13 +154,16 @@ int main(int argc, char **argv)
     const qsizetype total = logs.logs().size();
     for (qsizetype i = 0; i < total; ++i) {
         const LogSources::Log &log = logs.logs()[i];
-        QFile file(log.path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            say(stderr, QStringLiteral("\nveltrano-report: cannot read %1: %2")
-                            .arg(QDir::toNativeSeparators(log.path), file.errorString()));
-            return 2;
+        if (!log.unreadable.isEmpty()) {
+            report.addUnreadable(log.name, log.unreadable);
+        } else {
+            QFile file(log.path);
+            if (file.open(QIODevice::ReadOnly))
+                report.add(log.name, LogSources::text(file.readAll()));
+            else
+                report.addUnreadable(log.name,
+                                     QStringLiteral("cannot be opened: ") + file.errorString());
         }
-        report.add(log.name, QString::fromUtf8(file.readAll()));
         if (progress && (shown.elapsed() > 200 || i + 1 == total)) {
             std::fprintf(stderr, "\rveltrano-report: %lld of %lld runs", qlonglong(i + 1),
                          qlonglong(total));
@@ -135,21 +178,49 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    int verified = 0, replayed = 0;
+    // The problems by reason, the details in the tables: a study of
+    // thousands of logs gets a few lines, not thousands.
+    QMap<QString, int> problems;
+    QMap<QString, QString> example;
+    int intact = 0, replayed = 0;
+    const auto note = [&](const QString &what, const QString &who) {
+        if (!problems.contains(what))
+            example.insert(what, who);
+        ++problems[what];
+    };
     for (const RunSummary &run : report.runs()) {
-        verified += run.verified;
+        intact += run.integrity == QLatin1String("intact");
         replayed += run.verified && run.replayWithinOneTick();
-        if (!run.verified)
-            say(stderr, QStringLiteral("%1: not verified: %2").arg(run.name, run.problem));
+        if (run.integrity != QLatin1String("intact"))
+            note(QStringLiteral("runs %1: %2")
+                     .arg(run.integrity, run.problem.section(QStringLiteral(": "), 1)),
+                 run.name + QStringLiteral(": ") + run.problem);
         else if (!run.replayFollows)
-            say(stderr, QStringLiteral("%1: the replay does not follow: %2")
-                            .arg(run.name, run.replayProblem));
+            note(QStringLiteral("runs whose replay does not follow: %1")
+                     .arg(run.replayProblem.section(QStringLiteral(": "), 1)),
+                 run.name + QStringLiteral(": ") + run.replayProblem);
     }
-    say(stdout, QStringLiteral("%1 runs, %2 verified, %3 replayed within one target tick; "
+    int skipped = 0;
+    for (const LogSources::Source &source : logs.sources()) {
+        if (source.status == LogSources::Status::Skipped) {
+            ++skipped;
+            note(QStringLiteral("files skipped: %1").arg(source.reason), source.file);
+        } else if (source.status == LogSources::Status::Duplicate) {
+            note(QStringLiteral("files counted once, the same log as another"),
+                 QStringLiteral("%1 = %2").arg(source.file, source.duplicateOf));
+        }
+    }
+    for (auto it = problems.cbegin(); it != problems.cend(); ++it)
+        say(stderr, QStringLiteral("veltrano-report: %1 %2 (as %3)")
+                        .arg(it.value())
+                        .arg(it.key(), example.value(it.key())));
+    if (!problems.isEmpty())
+        say(stderr, QStringLiteral("veltrano-report: details in runs.csv and sources.csv"));
+    say(stdout, QStringLiteral("%1 runs, %2 intact, %3 replayed within one target tick; "
                                "report in %4")
                     .arg(total)
-                    .arg(verified)
+                    .arg(intact)
                     .arg(replayed)
                     .arg(QDir::toNativeSeparators(report.pagePath())));
-    return verified == total ? 0 : 1;
+    return intact == total && skipped == 0 ? 0 : 1;
 }

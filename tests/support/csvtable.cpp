@@ -1,5 +1,7 @@
 #include "csvtable.h"
 
+#include "gzipreader.h"
+
 #include <QFile>
 
 CsvTable CsvTable::read(const QString &path)
@@ -10,7 +12,13 @@ CsvTable CsvTable::read(const QString &path)
         table.error = file.errorString();
         return table;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
+    // A compressed table, as gzip readers see it.
+    if (path.endsWith(QLatin1String(".gz"))) {
+        bytes = GzipReader::inflate(bytes, &table.error);
+        if (!table.error.isEmpty())
+            return table;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         table.error = QStringLiteral("starts with a byte order mark");
         return table;

@@ -9,7 +9,8 @@
 // default: a header line, commas, fields in double quotes where they hold
 // commas, quotes (doubled) or line breaks. What such a reader would not take
 // (a byte order mark, a carriage return, a row of another width) is an
-// error here.
+// error here. A file whose name ends in ".gz" is read as gzip first, as
+// those readers do.
 struct CsvTable
 {
     QStringList header;
