@@ -5,6 +5,7 @@
 // on one core. It then prints how closely each run replays under either order
 // of a command and a step logged at the same millisecond.
 #include "benchreport.h"
+#include "report/loggedrun.h"
 #include "report/replayedrun.h"
 #include "report/runreplay.h"
 #include "report/runsummary.h"
@@ -97,7 +98,8 @@ void printSummary(const BenchReport &report)
         if (!ns)
             continue;
         const ReplayedRun replayed = RunReplay::replay(run);
-        const double played = RunSummary::of(run, replayed).playedMs * 1e6;
+        const LoggedRun logged = LoggedRun::read(StudyLogReader::read(log.text).events());
+        const double played = RunSummary::of(run, replayed, logged).playedMs * 1e6;
         replays << Comparison{log.name, *ns, played};
         slowest = slowest == 0 ? played / *ns : qMin(slowest, played / *ns);
     }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QCryptographicHash>
 
 #include <algorithm>
@@ -198,13 +199,17 @@ void LogSources::addFile(const QString &path, const QString &name, const QString
     }
     bool hadMark = false;
     const QByteArray content = normalised(bytes, &hadMark);
-    const bool startsAsLog = content.startsWith(header);
-    const bool looksLikeLog = namedAsLog || startsAsLog;
-
     // The program writes 8-bit text; a zero byte is in no log it writes, and
     // a file saved again as UTF-16 holds one in every other byte.
+    const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff");
+    bool startsAsLog = content.startsWith(header);
+    if (utf16) {
+        QStringDecoder decoder(QStringConverter::Utf16);
+        startsAsLog = QString(decoder(bytes.left(64))).startsWith(QLatin1String(header));
+    }
+    const bool looksLikeLog = namedAsLog || startsAsLog;
     QString binary;
-    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff"))
+    if (utf16)
         binary = QStringLiteral("UTF-16 text, not the 8-bit text the program writes");
     else if (bytes.contains('\0'))
         binary = QStringLiteral("binary: holds zero bytes, not text");

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -188,30 +189,31 @@ int main(int argc, char **argv)
             example.insert(what, who);
         ++problems[what];
     };
+    static const QRegularExpression lineNumber(QStringLiteral("^line \\d+: "));
     for (const RunSummary &run : report.runs()) {
         intact += run.integrity == QLatin1String("intact");
         replayed += run.verified && run.replayWithinOneTick();
         if (run.integrity != QLatin1String("intact"))
-            note(QStringLiteral("runs %1: %2")
-                     .arg(run.integrity, run.problem.section(QStringLiteral(": "), 1)),
-                 run.name + QStringLiteral(": ") + run.problem);
+            note(QStringLiteral("run(s) %1: %2")
+                     .arg(run.integrity, QString(run.problem).remove(lineNumber)),
+                 run.name + QStringLiteral(", ") + run.problem);
         else if (!run.replayFollows)
-            note(QStringLiteral("runs whose replay does not follow: %1")
-                     .arg(run.replayProblem.section(QStringLiteral(": "), 1)),
-                 run.name + QStringLiteral(": ") + run.replayProblem);
+            note(QStringLiteral("run(s) whose replay does not follow: %1")
+                     .arg(QString(run.replayProblem).remove(lineNumber)),
+                 run.name + QStringLiteral(", ") + run.replayProblem);
     }
     int skipped = 0;
     for (const LogSources::Source &source : logs.sources()) {
         if (source.status == LogSources::Status::Skipped) {
             ++skipped;
-            note(QStringLiteral("files skipped: %1").arg(source.reason), source.file);
+            note(QStringLiteral("file(s) skipped: %1").arg(source.reason), source.file);
         } else if (source.status == LogSources::Status::Duplicate) {
-            note(QStringLiteral("files counted once, the same log as another"),
+            note(QStringLiteral("file(s) counted once, the same log as another"),
                  QStringLiteral("%1 = %2").arg(source.file, source.duplicateOf));
         }
     }
     for (auto it = problems.cbegin(); it != problems.cend(); ++it)
-        say(stderr, QStringLiteral("veltrano-report: %1 %2 (as %3)")
+        say(stderr, QStringLiteral("veltrano-report: %1 %2 (such as %3)")
                         .arg(it.value())
                         .arg(it.key(), example.value(it.key())));
     if (!problems.isEmpty())

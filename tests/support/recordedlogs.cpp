@@ -10,6 +10,11 @@ QString folder()
     return QStringLiteral(VELTRANO_SOURCE_DIR "/tests/data/recorded");
 }
 
+QString damagedFolder()
+{
+    return QStringLiteral(VELTRANO_SOURCE_DIR "/tests/data/damaged");
+}
+
 QStringList names()
 {
     return QDir(folder()).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
