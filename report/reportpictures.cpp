@@ -93,7 +93,8 @@ void drawGroupNumbers(QPainter &painter, const VerifiedRun &run, int test, int s
 }
 
 // Which colour is which robot, and what the marks mean.
-void drawLegend(QPainter &painter, const QList<QColor> &colours, int side)
+void drawLegend(QPainter &painter, const QList<QColor> &colours, const QStringList &names,
+                int side)
 {
     QFont font = painter.font();
     font.setPixelSize(qMax(10, side / 60));
@@ -116,7 +117,7 @@ void drawLegend(QPainter &painter, const QList<QColor> &colours, int side)
         painter.drawEllipse(QPointF(box.left() + 6 + radius, y + line / 2), radius, radius);
         painter.setPen(Qt::black);
         painter.drawText(QPointF(box.left() + 12 + 2 * radius, y + line / 2 + metrics.ascent() / 2 - 1),
-                         QStringLiteral("robot %1 (%2)").arg(robot).arg(colours[robot].name()));
+                         QStringLiteral("robot %1 (%2)").arg(robot).arg(names.value(robot)));
     }
     for (int mark = 0; mark < marks.size(); ++mark, y += line) {
         QPolygonF triangle;
@@ -228,12 +229,15 @@ QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, QImage ma
     painter.setRenderHint(QPainter::Antialiasing);
     if (test >= 0) {
         QList<QColor> colours;
-        for (const StudyArenas::RobotStart &robot : run.arenas[test].plan.robots)
+        QStringList names;
+        for (const StudyArenas::RobotStart &robot : run.arenas[test].plan.robots) {
             colours << QColor(robot.colour);
+            names << robot.colour;
+        }
         drawGroups(painter, run, test, side);
         drawPaths(painter, replayed, colours, side);
         drawGroupNumbers(painter, run, test, side);
-        drawLegend(painter, colours, side);
+        drawLegend(painter, colours, names, side);
     }
     QFont font = painter.font();
     font.setPixelSize(qMax(10, side / 50));

@@ -1,7 +1,9 @@
 // Guards veltrano-report as a researcher runs it: its exit status for runs
-// that verify, runs that do not and inputs it cannot read; the same tables
-// from the study server's database as from the folder its logs were exported
-// to; and report.html as a real browser shows it, pictures and tables.
+// that are intact, runs that are not, files it skips or counts once and
+// inputs it cannot open, with the problems summed up by reason; --help and
+// --version; a reused output folder; the same tables from the study
+// server's database as from the folder its logs were exported to; and
+// report.html as a real browser shows it, pictures and tables.
 #include "support/csvtable.h"
 #include "support/postgresserver.h"
 #include "support/recordedlogs.h"
@@ -10,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -19,7 +23,8 @@
 
 namespace {
 
-const QStringList tableFiles{"runs.csv", "groups.csv", "commands.csv", "trajectories.csv"};
+const QStringList tableFiles{"runs.csv",     "test_groups.csv",     "survey.csv",    "groups.csv",
+                             "commands.csv", "trajectories.csv.gz", "conditions.csv"};
 
 struct Outcome
 {
@@ -70,13 +75,6 @@ int pixelsNear(const QImage &image, const QColor &colour, int tolerance)
     return count;
 }
 
-// A colour as the page shows it over white at the given opacity.
-QColor overWhite(const QColor &colour, int alpha)
-{
-    const auto blend = [alpha](int c) { return c + (255 - c) * (255 - alpha) / 255; };
-    return QColor(blend(colour.red()), blend(colour.green()), blend(colour.blue()));
-}
-
 } // namespace
 
 class TestVeltranoReport : public QObject
@@ -85,8 +83,11 @@ class TestVeltranoReport : public QObject
 
 private slots:
     void initTestCase();
-    void exitStatusSaysWhetherEveryRunVerified_data();
-    void exitStatusSaysWhetherEveryRunVerified();
+    void exitStatusSaysWhetherEveryRunIsIntact_data();
+    void exitStatusSaysWhetherEveryRunIsIntact();
+    void helpNamesTheOutputsAndExitStatuses();
+    void versionNamesTheProgramsVersion();
+    void reusedFolderKeepsNothingOfTheEarlierReportButItsOwnersFiles();
     void databaseAndFolderGiveTheSameTables_data();
     void databaseAndFolderGiveTheSameTables();
     void browserShowsThePagesPicturesAndTables();
@@ -103,41 +104,61 @@ void TestVeltranoReport::initTestCase()
     const Outcome outcome =
         runReport({QStringLiteral("--out"), recordedReport, RecordedLogs::folder()});
     QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
-    QVERIFY2(outcome.output.startsWith(QStringLiteral("12 runs, 12 verified, 12 replayed")),
+    QVERIFY2(outcome.output.startsWith(QStringLiteral("12 runs, 12 intact, 12 replayed")),
              qPrintable(outcome.output));
 }
 
-void TestVeltranoReport::exitStatusSaysWhetherEveryRunVerified_data()
+void TestVeltranoReport::exitStatusSaysWhetherEveryRunIsIntact_data()
 {
     QTest::addColumn<QStringList>("arguments"); // "%in" is the inputs' folder
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("says");
+    QTest::addColumn<int>("runs");
     const QString one = RecordedLogs::path(QStringLiteral("rooms-selection1-movement2.log"));
-    QTest::newRow("one log that verifies") << QStringList{one} << 0 << QStringLiteral("1 runs");
-    QTest::newRow("logs, one edited") << QStringList{one, QStringLiteral("%in/edited.log")} << 1
-                                      << QStringLiteral("edited.log: not verified: line 22");
+    QTest::newRow("one log that verifies") << QStringList{one} << 0 << QStringLiteral("1 runs")
+                                           << 1;
+    QTest::newRow("logs, one edited")
+        << QStringList{one, QStringLiteral("%in/edited.log")} << 1
+        << QStringLiteral("1 run(s) altered: the seed") << 2;
+    QTest::newRow("the same file twice")
+        << QStringList{one, one} << 0 << QStringLiteral("1 file(s) counted once") << 1;
+    QTest::newRow("a folder and a file in it")
+        << QStringList{QStringLiteral("%in/noted"), QStringLiteral("%in/noted/run.txt")} << 0
+        << QStringLiteral("counted once") << 1;
+    QTest::newRow("a folder of damaged and duplicate files")
+        << QStringList{RecordedLogs::damagedFolder()} << 1
+        << QStringLiteral("1 file(s) skipped: empty file") << 7;
+    QTest::newRow("a binary file named as a log")
+        << QStringList{QStringLiteral("%in/binary.log")} << 1
+        << QStringLiteral("1 run(s) unreadable") << 1;
     QTest::newRow("no such file") << QStringList{QStringLiteral("%in/missing.log")} << 2
-                                  << QStringLiteral("no such file or folder");
+                                  << QStringLiteral("no such file or folder") << 0;
     QTest::newRow("a folder with a note beside its log")
-        << QStringList{QStringLiteral("%in/noted")} << 0 << QStringLiteral("1 runs");
+        << QStringList{QStringLiteral("%in/noted")} << 0 << QStringLiteral("1 runs") << 1;
     QTest::newRow("a folder without logs") << QStringList{QStringLiteral("%in/empty")} << 2
-                                           << QStringLiteral("no logs in this folder");
+                                           << QStringLiteral("no logs in this folder") << 0;
+    QTest::newRow("--out naming a file")
+        << QStringList{QStringLiteral("--out"), QStringLiteral("%in/noted/notes.txt"), one} << 2
+        << QStringLiteral("notes.txt is a file; the report needs a folder of its own") << 0;
     QTest::newRow("an unknown option")
-        << QStringList{QStringLiteral("--colour"), one} << 2 << QStringLiteral("colour");
-    QTest::newRow("no source") << QStringList{} << 2 << QStringLiteral("no SOURCE");
+        << QStringList{QStringLiteral("--colour"), one} << 2 << QStringLiteral("colour") << 0;
+    QTest::newRow("no source") << QStringList{} << 2 << QStringLiteral("no SOURCE") << 0;
 }
 
-void TestVeltranoReport::exitStatusSaysWhetherEveryRunVerified()
+void TestVeltranoReport::exitStatusSaysWhetherEveryRunIsIntact()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, says);
+    QFETCH(int, runs);
     QTemporaryDir inputs;
     QVERIFY(QDir(inputs.path()).mkdir(QStringLiteral("empty")));
     QVERIFY(QDir(inputs.path()).mkdir(QStringLiteral("noted")));
     QVERIFY(writeFile(inputs.filePath(QStringLiteral("noted/notes.txt")), "Run 3 was late.\n"));
     QVERIFY(QFile::copy(RecordedLogs::path(QStringLiteral("rooms-selection2-movement1.log")),
                         inputs.filePath(QStringLiteral("noted/run.txt"))));
+    QVERIFY(writeFile(inputs.filePath(QStringLiteral("binary.log")),
+                      QByteArray("Started at 1\0\0\0\xff", 16)));
     // The first group's place changed by one digit, on line 22.
     QByteArray edited =
         RecordedLogs::text(QStringLiteral("simple-selection2-movement1.log")).toUtf8();
@@ -155,12 +176,65 @@ void TestVeltranoReport::exitStatusSaysWhetherEveryRunVerified()
     QCOMPARE(outcome.status, status);
     QVERIFY2((outcome.output + outcome.errors).contains(says),
              qPrintable(outcome.output + outcome.errors));
-    // The report is written for every run, verified or not.
+    // The report is written for every run, intact or not, each once; the
+    // problems are summed up in a few lines, the details left to the tables.
     if (status < 2) {
-        const CsvTable runs = CsvTable::read(inputs.filePath(QStringLiteral("report/runs.csv")));
-        QCOMPARE(runs.rows.size(), arguments.size());
+        const CsvTable table = CsvTable::read(inputs.filePath(QStringLiteral("report/runs.csv")));
+        QCOMPARE(table.rows.size(), runs);
         QVERIFY(QFile::exists(inputs.filePath(QStringLiteral("report/report.html"))));
+        QVERIFY2(outcome.errors.count(QStringLiteral("counted once")) <= 1,
+                 qPrintable(outcome.errors));
+    } else {
+        QVERIFY(!QFile::exists(inputs.filePath(QStringLiteral("noted/notes.txt/runs"))));
     }
+}
+
+void TestVeltranoReport::helpNamesTheOutputsAndExitStatuses()
+{
+    const Outcome outcome = runReport({QStringLiteral("--help")});
+    QCOMPARE(outcome.status, 0);
+    for (const char *named :
+         {"report.html", "runs.csv", "test_groups.csv", "survey.csv", "conditions.csv",
+          "trajectories.csv.gz", "sources.csv", "codebook.json", "provenance.json",
+          "completion-times.png", "Exit status:", "  0  every run intact", "  1  a run altered",
+          "  2  wrong arguments", "--version"})
+        QVERIFY2(outcome.output.contains(QLatin1String(named)), named);
+}
+
+void TestVeltranoReport::versionNamesTheProgramsVersion()
+{
+    const Outcome outcome = runReport({QStringLiteral("--version")});
+    QCOMPARE(outcome.status, 0);
+    QVERIFY2(outcome.output.startsWith(QStringLiteral("veltrano-report 1.0.0 (")),
+             qPrintable(outcome.output));
+    // The same as the report's provenance names.
+    QFile file(QDir(recordedReport).filePath(QStringLiteral("provenance.json")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject provenance = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(QStringLiteral("veltrano-report %1 (%2)\n")
+                 .arg(provenance[QStringLiteral("version")].toString(),
+                      provenance[QStringLiteral("commit")].toString()),
+             outcome.output);
+}
+
+void TestVeltranoReport::reusedFolderKeepsNothingOfTheEarlierReportButItsOwnersFiles()
+{
+    QTemporaryDir work;
+    const QString out = work.filePath(QStringLiteral("report"));
+    const QString first = RecordedLogs::path(QStringLiteral("rooms-selection1-movement2.log"));
+    const QString second = RecordedLogs::path(QStringLiteral("simple-selection2-movement2.log"));
+    QCOMPARE(runReport({QStringLiteral("--out"), out, first, second}).status, 0);
+    QVERIFY(QFile::exists(QDir(out).filePath(QStringLiteral("runs/simple-selection2-movement2.log.png"))));
+    // The researcher's own files in the folder.
+    QVERIFY(writeFile(QDir(out).filePath(QStringLiteral("notes.txt")), "mine\n"));
+    QVERIFY(writeFile(QDir(out).filePath(QStringLiteral("runs/kept.png")), "mine\n"));
+
+    QCOMPARE(runReport({QStringLiteral("--out"), out, first}).status, 0);
+    QVERIFY(!QFile::exists(QDir(out).filePath(QStringLiteral("runs/simple-selection2-movement2.log.png"))));
+    QVERIFY(QFile::exists(QDir(out).filePath(QStringLiteral("runs/rooms-selection1-movement2.log.png"))));
+    QCOMPARE(fileBytes(QDir(out).filePath(QStringLiteral("notes.txt"))), QByteArray("mine\n"));
+    QCOMPARE(fileBytes(QDir(out).filePath(QStringLiteral("runs/kept.png"))), QByteArray("mine\n"));
+    QCOMPARE(CsvTable::read(QDir(out).filePath(QStringLiteral("runs.csv"))).rows.size(), 1);
 }
 
 void TestVeltranoReport::databaseAndFolderGiveTheSameTables_data()
@@ -241,8 +315,10 @@ void TestVeltranoReport::databaseAndFolderGiveTheSameTables()
         // own files.
         CsvTable byId = CsvTable::read(QDir(fromDatabase).filePath(file));
         const CsvTable byName = CsvTable::read(QDir(recordedReport).filePath(file));
-        for (QStringList &row : byId.rows)
-            row[0] = names.value(row[0].toInt() - 1);
+        if (byId.header.first() == QLatin1String("run")) {
+            for (QStringList &row : byId.rows)
+                row[0] = names.value(row[0].toInt() - 1);
+        }
         QVERIFY2(byId.rows == byName.rows, qPrintable(file));
     }
 }
@@ -270,10 +346,10 @@ void TestVeltranoReport::browserShowsThePagesPicturesAndTables()
     QVERIFY2(!shown.isNull(), browser.readAll().constData());
     QCOMPARE(shown.size(), QSize(1400, 3000));
 
-    // The plot: each map's boxes, their colour laid thinly over white.
+    // The figure: each map's band under its conditions, and its runs' points.
     for (const QColor &map :
          {QColor(0x1b, 0x9e, 0x77), QColor(0xd9, 0x5f, 0x02), QColor(0x75, 0x70, 0xb3)})
-        QVERIFY2(pixelsNear(shown, overWhite(map, 60), 6) > 5000, qPrintable(map.name()));
+        QVERIFY2(pixelsNear(shown, map, 6) > 1500, qPrintable(map.name()));
     // The runs' pictures: robots' paths and discs. Blue is left out, the
     // colour of the page's links.
     for (const char *robot : {"green", "yellow", "red"})
