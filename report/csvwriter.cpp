@@ -31,12 +31,43 @@ quint32 crc32(const QByteArray &bytes)
 
 } // namespace
 
+QStringList CsvWriter::fieldsOf(const QString &line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
 QByteArray CsvWriter::gzipMember(const QByteArray &bytes)
 {
     // qCompress gives the length (4 bytes), a zlib header (2 bytes), the
     // deflate stream and the zlib checksum (4 bytes); gzip wants the same
     // deflate stream between its own header and trailer.
-    const QByteArray zlib = qCompress(bytes, 6);
+    // The fastest level: a third of the time of the default for a sixth more
+    // bytes, where a study's trajectories run to hundreds of megabytes.
+    const QByteArray zlib = qCompress(bytes, 1);
     const QByteArray deflate = zlib.mid(6, zlib.size() - 10);
     // Magic, deflate, no flags, no time, no extra flags, unknown system.
     QByteArray member("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);

@@ -38,6 +38,10 @@ public:
     CsvWriter &known(qint64 number);
     void endRow();
 
+    // The fields of one line of such a file (or one PHP's fputcsv or
+    // pandas' to_csv wrote), read back.
+    static QStringList fieldsOf(const QString &line);
+
 private:
     void separate();
     void flush();

@@ -1,5 +1,7 @@
 #include "logsources.h"
 
+#include "report/csvwriter.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,36 +15,6 @@
 
 namespace {
 
-// The fields of one line of a CSV file as PHP's fputcsv writes it.
-QStringList csvFields(const QString &line)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            fields << field;
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
-
 // The upload id of each file of a folder that export-logs wrote.
 QMap<QString, QString> uploadIds(const QString &folder)
 {
@@ -54,13 +26,13 @@ QMap<QString, QString> uploadIds(const QString &folder)
         QString::fromUtf8(index.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.isEmpty())
         return ids;
-    const QStringList header = csvFields(lines.first().trimmed());
+    const QStringList header = CsvWriter::fieldsOf(lines.first().trimmed());
     const qsizetype file = header.indexOf(QStringLiteral("file"));
     const qsizetype id = header.indexOf(QStringLiteral("id"));
     if (file < 0 || id < 0)
         return ids;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList fields = csvFields(lines[i].trimmed());
+        const QStringList fields = CsvWriter::fieldsOf(lines[i].trimmed());
         if (fields.size() > qMax(file, id))
             ids.insert(fields[file], fields[id]);
     }

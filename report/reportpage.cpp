@@ -1,5 +1,6 @@
 #include "reportpage.h"
 
+#include "report/modelestimates.h"
 #include "report/reportpictures.h"
 #include "report/runsummary.h"
 
@@ -67,6 +68,7 @@ th.text, td.text { text-align: left; }
 tr.failed td { background: #fde8e8; }
 .figures span { display: inline-block; margin-right: 2em; font-size: 1.2em; }
 .figures span.problem { color: #a01010; }
+p.warning { color: #a01010; }
 .gallery { display: flex; flex-wrap: wrap; gap: 12px; }
 .gallery figure { margin: 0; width: 400px; }
 .gallery img { width: 400px; height: 400px; border: 1px solid #ccc; }
@@ -75,7 +77,8 @@ tr.failed td { background: #fde8e8; }
 
 } // namespace
 
-QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStringList &tableFiles)
+QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStringList &tableFiles,
+             const ModelEstimates *model, const QString &modelFigure, const QString &modelProblem)
 {
     int follows = 0, groups = 0, atStep = 0;
     qint64 largest = -1;
@@ -163,6 +166,40 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
             escaped(svg) + QStringLiteral("\">") + escaped(svg) +
             QStringLiteral("</a> (the same figure as SVG); its figures are in "
                            "conditions.csv.</p>\n");
+
+    if (model) {
+        page += QStringLiteral("<h2>The study's model</h2>\n<p><code>") + escaped(model->formula) +
+                QStringLiteral("</code>, fitted by analysis/completion_model.py (a mixed model "
+                               "of the log of each achieved group's completion time, the run a "
+                               "random intercept) on %1 groups of %2 intact runs. A ratio is the "
+                               "completion time under the term's condition as a multiple of the "
+                               "baseline's; an interval that holds 1 shows no clear difference. "
+                               "Estimates in <a href=\"model-estimates.csv\">"
+                               "model-estimates.csv</a>, the survey's answers by condition in "
+                               "<a href=\"survey-by-condition.csv\">survey-by-condition.csv</a>."
+                               "</p>\n")
+                    .arg(model->groups)
+                    .arg(model->runs);
+        if (!model->converged)
+            page += QStringLiteral("<p class=\"warning\">The fit did not converge (") +
+                    escaped(model->warnings) +
+                    QStringLiteral("): read the estimates with care; with few runs the runs' "
+                                   "variance often lies at its bound of 0.</p>\n");
+        page += QStringLiteral("<table><tr><th class=\"text\">term</th><th>ratio</th>"
+                               "<th>95% interval</th><th>p</th></tr>\n");
+        for (const ModelEstimates::Term &term : model->terms)
+            page += row({escaped(term.label), QString::number(term.ratio, 'f', 2),
+                         QStringLiteral("%1 – %2")
+                             .arg(QString::number(term.low, 'f', 2),
+                                  QString::number(term.high, 'f', 2)),
+                         QString::number(term.pValue, 'g', 2)},
+                        {true});
+        page += QStringLiteral("</table>\n<p><img id=\"model\" src=\"") + escaped(modelFigure) +
+                QStringLiteral("\" alt=\"The model's estimates with their intervals\"></p>\n");
+    } else if (!modelProblem.isEmpty()) {
+        page += QStringLiteral("<h2>The study's model</h2>\n<p class=\"warning\">Not fitted: ") +
+                escaped(modelProblem) + QStringLiteral("</p>\n");
+    }
 
     page += QStringLiteral(
         "<h2>Runs</h2>\n<table><tr><th class=\"text\">run</th><th>started at</th>"

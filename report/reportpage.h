@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+struct ModelEstimates;
 struct RunSummary;
 
 // report.html: the tables' key figures and the pictures on one page, which a
@@ -11,7 +12,12 @@ struct RunSummary;
 // files beside it, linked by relative paths).
 namespace ReportPage {
 
-QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStringList &tableFiles);
+// The model's section shows its estimates and figure (modelFigure, beside
+// the page) where a model was fitted, or why it was not (modelProblem);
+// nothing where none was asked for.
+QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStringList &tableFiles,
+             const ModelEstimates *model = nullptr, const QString &modelFigure = QString(),
+             const QString &modelProblem = QString());
 
 } // namespace ReportPage
 

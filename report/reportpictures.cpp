@@ -3,6 +3,7 @@
 #include "arena/arenamapitem.h"
 #include "arena/arenarobot.h"
 #include "arena/goaltarget.h"
+#include "report/modelestimates.h"
 #include "report/replayedrun.h"
 #include "report/runstatistics.h"
 #include "report/runsummary.h"
@@ -400,6 +401,60 @@ PlotCanvas completionFigure(const QList<RunSummary> &runs)
                 Qt::black, 1.5);
     figure.text(QPointF(left + 100, size.height() - 10),
                 QStringLiteral("mean over runs and its 95% interval (Student's t)"), 12);
+    return figure;
+}
+
+PlotCanvas modelFigure(const ModelEstimates &model)
+{
+    const double rowHeight = 30, top = 70, labelWidth = 380;
+    const QSizeF size(1000, top + rowHeight * model.terms.size() + 60);
+    PlotCanvas figure(size);
+    figure.text(QPointF(size.width() / 2, 26),
+                QStringLiteral("The study's model: ratio of completion times, with 95% intervals"),
+                16, PlotCanvas::Anchor::Middle, true);
+    figure.text(QPointF(size.width() / 2, 46),
+                QStringLiteral("%1 (%2 groups of %3 intact runs)%4")
+                    .arg(model.formula)
+                    .arg(model.groups)
+                    .arg(model.runs)
+                    .arg(model.converged ? QString() : QStringLiteral("; the fit did not converge")),
+                12, PlotCanvas::Anchor::Middle);
+    double lowest = 1, highest = 1;
+    for (const ModelEstimates::Term &term : model.terms) {
+        if (term.low > 0)
+            lowest = qMin(lowest, term.low);
+        highest = qMax(highest, term.high);
+    }
+    lowest /= 1.25;
+    highest *= 1.25;
+    const double left = labelWidth + 20, right = size.width() - 30;
+    const auto xOf = [&](double ratio) {
+        return left + (std::log(qMax(ratio, lowest)) - std::log(lowest)) /
+                          (std::log(highest) - std::log(lowest)) * (right - left);
+    };
+    const double bottom = top + rowHeight * model.terms.size();
+    // Ratios at 1, 2 and 5 times the powers of ten in range.
+    for (int power = qFloor(std::log10(lowest)); power <= qCeil(std::log10(highest)); ++power) {
+        for (double factor : {1.0, 2.0, 5.0}) {
+            const double ratio = factor * qPow(10, power);
+            if (ratio < lowest || ratio > highest)
+                continue;
+            figure.line(QPointF(xOf(ratio), top - 6), QPointF(xOf(ratio), bottom),
+                        ratio == 1 ? QColor(Qt::black) : QColor(225, 225, 225), ratio == 1 ? 1.5 : 1);
+            figure.text(QPointF(xOf(ratio), bottom + 18), QString::number(ratio), 12,
+                        PlotCanvas::Anchor::Middle);
+        }
+    }
+    figure.text(QPointF((left + right) / 2, bottom + 40),
+                QStringLiteral("completion time, times that of the baseline (log scale)"), 12,
+                PlotCanvas::Anchor::Middle);
+    for (int i = 0; i < model.terms.size(); ++i) {
+        const ModelEstimates::Term &term = model.terms[i];
+        const double y = top + rowHeight * (i + 0.5);
+        figure.text(QPointF(labelWidth, y + 4), term.label, 13, PlotCanvas::Anchor::End);
+        figure.line(QPointF(xOf(term.low), y), QPointF(xOf(term.high), y), Qt::black, 2);
+        figure.circle(QPointF(xOf(term.ratio), y), 5, Qt::black, QColor(0x1b, 0x6e, 0xc2), 1);
+    }
     return figure;
 }
 

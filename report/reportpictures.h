@@ -9,6 +9,7 @@
 
 #include "report/plotcanvas.h"
 
+struct ModelEstimates;
 struct ReplayedRun;
 struct RunSummary;
 struct VerifiedRun;
@@ -37,6 +38,9 @@ QPointF pixelOf(const QPointF &scenePoint, int side);
 // groups of that size), coloured by map, beside the mean over runs with its
 // 95% interval.
 PlotCanvas completionFigure(const QList<RunSummary> &runs);
+// The model's estimates: each term's ratio of completion times as a point
+// with its 95% interval, on a log scale around 1.
+PlotCanvas modelFigure(const ModelEstimates &model);
 QColor mapColour(const QString &mapName);
 
 } // namespace ReportPictures

@@ -1,6 +1,7 @@
 #include "studyreport.h"
 
 #include "report/loggedrun.h"
+#include "report/modelestimates.h"
 #include "report/reportcodebook.h"
 #include "report/reportpage.h"
 #include "report/reportpictures.h"
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 
 const char *const StudyReport::plotFile = "completion-times.png";
@@ -62,6 +64,42 @@ void StudyReport::setProvenance(const QString &newVersion, const QString &newCom
 void StudyReport::setSources(const QList<LogSources::Source> &sources)
 {
     sourceList = sources;
+}
+
+void StudyReport::setModel(const QString &newPython, const QString &script)
+{
+    python = newPython;
+    modelScript = script;
+}
+
+bool StudyReport::fitModel(ModelEstimates *model, QString *why)
+{
+    QProcess fit;
+    fit.setProcessChannelMode(QProcess::SeparateChannels);
+    fit.start(python, {modelScript, dir.path()});
+    if (!fit.waitForStarted()) {
+        *why = QStringLiteral("%1 did not start: %2").arg(python, fit.errorString());
+        return false;
+    }
+    fit.waitForFinished(-1);
+    for (const char *file : {"model-estimates.csv", "survey-by-condition.csv"}) {
+        if (QFileInfo::exists(dir.filePath(QLatin1String(file))))
+            written << QLatin1String(file);
+    }
+    if (fit.exitStatus() != QProcess::NormalExit || fit.exitCode() != 0) {
+        const QStringList said = QString::fromLocal8Bit(fit.readAllStandardError())
+                                     .trimmed()
+                                     .split(QLatin1Char('\n'));
+        *why = said.last().isEmpty() ? QStringLiteral("the script failed") : said.last();
+        return false;
+    }
+    QString error;
+    if (!ModelEstimates::read(dir.filePath(QStringLiteral("model-estimates.csv")), model,
+                              &error)) {
+        *why = QStringLiteral("model-estimates.csv: ") + error;
+        return false;
+    }
+    return true;
 }
 
 bool StudyReport::clearEarlierReport(QString *error)
@@ -273,13 +311,27 @@ bool StudyReport::finish(QString *error)
     if (!writeFile(QLatin1String(plotFile), pngOf(figure.image()), error) ||
         !writeFile(QLatin1String(plotSvgFile), figure.svg(), error))
         return false;
+    ModelEstimates model;
+    bool fitted = false;
+    const QString modelFigure = QStringLiteral("model-estimates.png");
+    if (!modelScript.isEmpty()) {
+        fitted = fitModel(&model, &modelFailure);
+        if (fitted) {
+            const PlotCanvas figure = ReportPictures::modelFigure(model);
+            if (!writeFile(modelFigure, pngOf(figure.image()), error) ||
+                !writeFile(QStringLiteral("model-estimates.svg"), figure.svg(), error))
+                return false;
+        }
+    }
     QStringList tableFiles;
     for (const ReportTables::Table &table : ReportTables::tables())
         tableFiles << QLatin1String(table.file);
     tableFiles << QStringLiteral("conditions.csv") << QStringLiteral("sources.csv")
                << QStringLiteral("codebook.json") << QLatin1String(provenanceFile);
     if (!writeFile(QLatin1String(pageFile),
-                   ReportPage::html(summaries, QLatin1String(plotFile), tableFiles).toUtf8(),
+                   ReportPage::html(summaries, QLatin1String(plotFile), tableFiles,
+                                    fitted ? &model : nullptr, modelFigure, modelFailure)
+                       .toUtf8(),
                    error))
         return false;
 

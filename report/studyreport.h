@@ -23,6 +23,7 @@
 // A folder that an earlier report wrote is reused: the files that report
 // wrote, as its provenance.json lists them, are removed first, and nothing
 // else there is touched.
+struct ModelEstimates;
 struct VerifiedRun;
 
 class StudyReport
@@ -35,6 +36,9 @@ public:
                        const QStringList &commandLine);
     // Every file the logs came from, for sources.csv.
     void setSources(const QList<LogSources::Source> &sources);
+    // Fit the study's model with this Python and analysis/completion_model.py
+    // once the tables are written, and show it on the page.
+    void setModel(const QString &python, const QString &script);
 
     // Makes the folder (or clears an earlier report's files from it) and
     // opens the tables.
@@ -47,6 +51,8 @@ public:
     bool finish(QString *error);
 
     const QList<RunSummary> &runs() const { return summaries; }
+    // Why the model asked for was not fitted; empty if it was or none was.
+    QString modelProblem() const { return modelFailure; }
     QString pagePath() const;
 
     static constexpr int PictureSide = 800;
@@ -64,6 +70,8 @@ private:
     bool writeFile(const QString &name, const QByteArray &bytes, QString *error);
     bool writeConditions(QString *error);
     bool writeSources(QString *error);
+    // Runs the model's script; false, with why, where it fails.
+    bool fitModel(ModelEstimates *model, QString *why);
 
     QDir dir;
     ReportTables tables;
@@ -74,6 +82,9 @@ private:
     QString version;
     QString commit;
     QStringList commandLine;
+    QString python;
+    QString modelScript;
+    QString modelFailure;
     // Every file written, relative to the folder, for the next report there.
     QStringList written;
 };

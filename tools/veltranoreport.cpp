@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -72,6 +73,26 @@ Exit status:
   1  a run altered or unreadable, or a file skipped; the report is written
   2  wrong arguments, or an input that cannot be opened)";
 
+// Debian's Python, which has the packages scripts/setup installs, before any
+// other on the path.
+QString python()
+{
+    const QString variable = qEnvironmentVariable("VELTRANO_PYTHON");
+    if (!variable.isEmpty())
+        return variable;
+#ifndef Q_OS_WIN
+    if (QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
+        return QStringLiteral("/usr/bin/python3");
+#endif
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+QString modelScript()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("../share/veltrano/analysis/completion_model.py"));
+}
+
 QString php()
 {
     const QString variable = qEnvironmentVariable("VELTRANO_PHP");
@@ -106,6 +127,13 @@ int main(int argc, char **argv)
                                  QStringLiteral("The folder to write the report into."),
                                  QStringLiteral("DIR"), QStringLiteral("report"));
     parser.addOption(out);
+    const QCommandLineOption model(
+        QStringLiteral("model"),
+        QStringLiteral("Also fit the study's model (analysis/completion_model.py, with Python's "
+                       "pandas and statsmodels; VELTRANO_PYTHON names the Python) and show it "
+                       "on the page: model-estimates.csv, survey-by-condition.csv, "
+                       "model-estimates.png and .svg."));
+    parser.addOption(model);
     parser.addPositionalArgument(QStringLiteral("SOURCE"), QStringLiteral("Where the logs are."),
                                  QStringLiteral("SOURCE..."));
     if (!parser.parse(app.arguments())) {
@@ -142,6 +170,8 @@ int main(int argc, char **argv)
 
     StudyReport report(parser.value(out));
     report.setSources(logs.sources());
+    if (parser.isSet(model))
+        report.setModel(python(), modelScript());
     report.setProvenance(QStringLiteral(VELTRANO_REPORT_VERSION),
                          QStringLiteral(VELTRANO_REPORT_COMMIT), app.arguments());
     QString error;
@@ -218,6 +248,9 @@ int main(int argc, char **argv)
                         .arg(it.key(), example.value(it.key())));
     if (!problems.isEmpty())
         say(stderr, QStringLiteral("veltrano-report: details in runs.csv and sources.csv"));
+    if (!report.modelProblem().isEmpty())
+        say(stderr, QStringLiteral("veltrano-report: the model was not fitted: ") +
+                        report.modelProblem());
     say(stdout, QStringLiteral("%1 runs, %2 intact, %3 replayed within one target tick; "
                                "report in %4")
                     .arg(total)
