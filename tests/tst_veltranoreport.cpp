@@ -88,6 +88,7 @@ private slots:
     void helpNamesTheOutputsAndExitStatuses();
     void versionNamesTheProgramsVersion();
     void reusedFolderKeepsNothingOfTheEarlierReportButItsOwnersFiles();
+    void modelIsFittedOnTheRecordedLogsAndShown();
     void databaseAndFolderGiveTheSameTables_data();
     void databaseAndFolderGiveTheSameTables();
     void browserShowsThePagesPicturesAndTables();
@@ -235,6 +236,45 @@ void TestVeltranoReport::reusedFolderKeepsNothingOfTheEarlierReportButItsOwnersF
     QCOMPARE(fileBytes(QDir(out).filePath(QStringLiteral("notes.txt"))), QByteArray("mine\n"));
     QCOMPARE(fileBytes(QDir(out).filePath(QStringLiteral("runs/kept.png"))), QByteArray("mine\n"));
     QCOMPARE(CsvTable::read(QDir(out).filePath(QStringLiteral("runs.csv"))).rows.size(), 1);
+}
+
+void TestVeltranoReport::modelIsFittedOnTheRecordedLogsAndShown()
+{
+    QTemporaryDir work;
+    const QString out = work.filePath(QStringLiteral("report"));
+    const Outcome outcome =
+        runReport({QStringLiteral("--model"), QStringLiteral("--out"), out, RecordedLogs::folder()});
+    QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
+    QVERIFY2(!outcome.errors.contains(QLatin1String("not fitted")),
+             qPrintable(outcome.errors + QStringLiteral(
+                                             "\nscripts/setup installs python3-pandas and "
+                                             "python3-statsmodels")));
+    const CsvTable estimates = CsvTable::read(QDir(out).filePath(QStringLiteral("model-estimates.csv")));
+    QVERIFY2(estimates.error.isEmpty(), qPrintable(estimates.error));
+    QStringList terms;
+    for (int row = 0; row < estimates.rows.size(); ++row) {
+        terms << estimates.value(row, QStringLiteral("term"));
+        // Every intact run's achieved groups, each run once.
+        QCOMPARE(estimates.value(row, QStringLiteral("groups")), QStringLiteral("120"));
+        QCOMPARE(estimates.value(row, QStringLiteral("runs")), QStringLiteral("12"));
+        const double low = estimates.value(row, QStringLiteral("ratio_ci95_low")).toDouble();
+        const double ratio = estimates.value(row, QStringLiteral("ratio")).toDouble();
+        const double high = estimates.value(row, QStringLiteral("ratio_ci95_high")).toDouble();
+        QVERIFY(0 < low && low <= ratio && ratio <= high);
+    }
+    QCOMPARE(terms, (QStringList{"Intercept", "C(movement)[T.translation]", "C(selection)[T.box]",
+                                 "C(map)[T.cavesq]", "C(map)[T.rooms]", "C(group_size)[T.2]",
+                                 "C(group_size)[T.3]", "C(group_size)[T.4]",
+                                 "C(movement)[T.translation]:C(selection)[T.box]"}));
+    // The survey's answers by condition: five items, four conditions.
+    const CsvTable survey =
+        CsvTable::read(QDir(out).filePath(QStringLiteral("survey-by-condition.csv")));
+    QCOMPARE(survey.rows.size(), 20);
+    // The page shows the estimates and their figure.
+    const QString page = QString::fromUtf8(fileBytes(QDir(out).filePath(QStringLiteral("report.html"))));
+    QVERIFY(page.contains(QLatin1String("The study's model")));
+    QVERIFY(page.contains(QLatin1String("map: rooms (vs simple)")));
+    QVERIFY(!QImage(QDir(out).filePath(QStringLiteral("model-estimates.png"))).isNull());
 }
 
 void TestVeltranoReport::databaseAndFolderGiveTheSameTables_data()
