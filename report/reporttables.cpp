@@ -24,8 +24,10 @@ bool ReportTables::open(const QString &directory, QString *error)
           "map",
           "movement",
           "selection",
-          "verified",
-          "problem",
+          "integrity",
+          "integrity_line",
+          "integrity_reason",
+          "stage_reached",
           "tutorial_ms",
           "test_ms",
           "survey_ms",
@@ -37,13 +39,17 @@ bool ReportTables::open(const QString &directory, QString *error)
           "test_groups_achieved",
           "test_move_commands",
           "test_selection_changes",
-          "replay_follows",
-          "replay_problem",
-          "replay_largest_difference_ms",
+          "replay_median_ms",
+          "replay_largest_ms",
+          "replay_in_log_only",
+          "replay_in_replay_only",
+          "replay_flagged_groups",
+          "replay_flags",
           "commands_at_step_time"}},
         {&groups,
          {"run", "arena", "index", "order", "anchor_x", "anchor_y", "created_ms", "achieved_ms",
-          "replay_achieved_ms", "covered_by", "path_length"}},
+          "replay_achieved_ms", "covered_by", "path_length", "replay_difference_ms",
+          "replay_flag"}},
         {&commands, {"run", "arena", "ms", "kind", "robots", "x", "y"}},
         {&trajectories, {"run", "arena", "ms", "robot", "x", "y"}},
     };
@@ -103,15 +109,19 @@ void ReportTables::addRun(const VerifiedRun &run, const ReplayedRun &replayed)
     } else {
         runs.skip().skip().skip().skip();
     }
-    runs << run.verified << RunSummary::problemText(run.problemLine, run.problem);
+    runs << VerifiedRun::integrityWord(run.integrity);
+    runs.known(run.problemLine > 0 ? run.problemLine : -1)
+        << run.problem << VerifiedRun::stageWord(run.stageReached);
     runs.known(between(tutorialStart, run.tutorialEndMs));
     runs.known(between(run.testShownMs, run.testEndMs));
     runs.known(between(run.testEndMs, run.surveyEndMs));
     for (int question = 1; question <= 5; ++question)
         runs.known(run.answers[question]);
-    runs << achieved << moves << selections << replayed.follows
-         << RunSummary::problemText(replayed.problemLine, replayed.problem);
-    runs.known(replayed.largestDifferenceMs);
+    runs << achieved << moves << selections;
+    runs.known(replayed.medianDifferenceMs).known(replayed.largestDifferenceMs)
+        << replayed.achievedInLogOnly << replayed.achievedInReplayOnly
+        << int(replayed.flagged.size())
+        << RunSummary::flagTexts(run, replayed).join(QStringLiteral("; "));
     runs << replayed.commandsAtStep;
     runs.endRow();
 }
@@ -129,6 +139,11 @@ void ReportTables::addGroups(const VerifiedRun &run, const ReplayedRun &replayed
             groups << again.pathLength;
         else
             groups.skip();
+        if (group.achievedMs >= 0 && again.achievedMs >= 0)
+            groups << again.differenceMs;
+        else
+            groups.skip();
+        groups << again.flag;
         groups.endRow();
     }
 }

@@ -1,6 +1,5 @@
 #include "runsummary.h"
 
-#include "arena/arenascene.h"
 #include "report/replayedrun.h"
 #include "report/verifiedrun.h"
 
@@ -13,9 +12,14 @@ RunSummary RunSummary::of(const VerifiedRun &run, const ReplayedRun &replayed)
     summary.conditions = run.conditions;
     summary.verified = run.verified;
     summary.problem = problemText(run.problemLine, run.problem);
+    summary.integrity = run.integrity;
+    summary.stageReached = run.stageReached;
+    summary.problemLine = run.problemLine;
     summary.replayFollows = replayed.follows;
     summary.replayProblem = problemText(replayed.problemLine, replayed.problem);
+    summary.medianDifferenceMs = replayed.medianDifferenceMs;
     summary.largestDifferenceMs = replayed.largestDifferenceMs;
+    summary.flaggedGroups = flagTexts(run, replayed);
     summary.commandsAtStep = replayed.commandsAtStep;
     summary.replayedMs = replayed.replayedMs;
     summary.playedMs = qMax(run.surveyEndMs, run.testEndMs);
@@ -42,9 +46,20 @@ RunSummary RunSummary::of(const VerifiedRun &run, const ReplayedRun &replayed)
     return summary;
 }
 
-bool RunSummary::replayWithinOneTick() const
+QStringList RunSummary::flagTexts(const VerifiedRun &run, const ReplayedRun &replayed)
 {
-    return replayFollows && largestDifferenceMs <= ArenaScene::TickInterval;
+    QStringList texts;
+    for (const ReplayedRun::Flag &flag : replayed.flagged) {
+        QString which;
+        if (flag.group >= 0) {
+            const VerifiedRun::Group &group = run.groups[flag.group];
+            which = QStringLiteral("%1 group %2, ")
+                        .arg(run.arenas[group.arena].plan.name)
+                        .arg(group.index);
+        }
+        texts << which + problemText(flag.line, flag.reason);
+    }
+    return texts;
 }
 
 QString RunSummary::problemText(int line, const QString &reason)

@@ -3,13 +3,14 @@
 
 #include "arena/controlmethods.h"
 #include "arena/studyconditions.h"
+#include "report/verifiedrun.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 struct ReplayedRun;
-struct VerifiedRun;
 
 // The few figures of a run that the report's page and plot show, kept for
 // every run while the tables take the rest as they go.
@@ -20,11 +21,17 @@ struct RunSummary
     QTime startTime;
     bool conditionsRead = false;
     StudyConditions conditions;
-    bool verified = false;
+    bool verified = false; // intact
     QString problem;
-    bool replayFollows = false;
+    VerifiedRun::Integrity integrity = VerifiedRun::Integrity::Unreadable;
+    VerifiedRun::Stage stageReached = VerifiedRun::Stage::None;
+    int problemLine = 0;
+    bool replayFollows = false; // no group flagged
     QString replayProblem;
+    qint64 medianDifferenceMs = -1;
     qint64 largestDifferenceMs = -1;
+    // Each flagged group: which, its line, how far and why.
+    QStringList flaggedGroups;
     int commandsAtStep = 0;
     qint64 playedMs = 0;   // the run from its start to its last line
     qint64 replayedMs = 0; // the arenas' time the replay went through
@@ -34,12 +41,12 @@ struct RunSummary
     // Each achieved test group's time from its creation to its achievement.
     QList<qint64> completionMs;
 
-    // The replay follows the log, every group within one target tick.
-    bool replayWithinOneTick() const;
-
     static RunSummary of(const VerifiedRun &run, const ReplayedRun &replayed);
     // "line 12: why", or empty.
     static QString problemText(int line, const QString &reason);
+    // "test group 3, line 812: achieved 3004 ms later in the replay than in
+    // the log": one per flagged group.
+    static QStringList flagTexts(const VerifiedRun &run, const ReplayedRun &replayed);
     // "simple", "click", "formation": the words the report uses for a
     // condition.
     static QString mapWord(const QString &mapName);

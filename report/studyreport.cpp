@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QImageWriter>
+#include <QMutexLocker>
 #include <QRegularExpression>
+#include <QThread>
 
 const char *const StudyReport::plotFile = "completion-times.png";
 const char *const StudyReport::pageFile = "report.html";
@@ -25,7 +27,22 @@ bool savePng(const QImage &image, const QString &path)
 
 } // namespace
 
-StudyReport::StudyReport(const QString &directory) : dir(directory) {}
+StudyReport::StudyReport(const QString &directory)
+    : dir(directory), threadCount(qMax(1, QThread::idealThreadCount()))
+{
+}
+
+StudyReport::~StudyReport()
+{
+    // Runs still being read go on writing their pictures; wait for them.
+    for (std::future<Read> &run : reading)
+        run.wait();
+}
+
+void StudyReport::setThreads(int threads)
+{
+    threadCount = qMax(1, threads);
+}
 
 QString StudyReport::pagePath() const
 {
@@ -60,29 +77,61 @@ QString StudyReport::pictureName(const QString &run)
 QImage StudyReport::mapPicture(const VerifiedRun &run)
 {
     const QString map = run.conditionsRead ? run.conditions.mapName : QString();
-    auto it = maps.constFind(map);
-    if (it == maps.cend())
-        it = maps.insert(map, ReportPictures::mapPicture(map, PictureSide));
+    QMutexLocker locker(&backgroundsLock);
+    auto it = backgrounds.constFind(map);
+    if (it == backgrounds.cend())
+        it = backgrounds.insert(map, ReportPictures::mapPicture(map, PictureSide));
     return *it;
+}
+
+StudyReport::Read StudyReport::read(const QString &name, const QString &log, const QString &picture)
+{
+    Read read;
+    read.run = RunVerifier::verify(name, log, &maps);
+    read.replayed = RunReplay::replay(read.run, RunReplay::AtStep::StepFirst, &maps);
+    read.summary = RunSummary::of(read.run, read.replayed);
+    if (read.run.testArena() >= 0 &&
+        savePng(ReportPictures::runPicture(read.run, read.replayed, mapPicture(read.run)),
+                dir.filePath(picture)))
+        read.summary.picture = picture;
+    return read;
+}
+
+void StudyReport::write(const Read &read)
+{
+    tables.add(read.run, read.replayed);
+    summaries << read.summary;
 }
 
 void StudyReport::add(const QString &name, const QString &log)
 {
-    const VerifiedRun run = RunVerifier::verify(name, log);
-    const ReplayedRun replayed = RunReplay::replay(run);
-    tables.add(run, replayed);
-    RunSummary summary = RunSummary::of(run, replayed);
-    if (run.testArena() >= 0) {
-        const QString picture = pictureName(name);
-        if (savePng(ReportPictures::runPicture(run, replayed, mapPicture(run)),
-                    dir.filePath(picture)))
-            summary.picture = picture;
+    const QString picture = pictureName(name);
+    if (threadCount == 1) {
+        write(read(name, log, picture));
+        return;
     }
-    summaries << summary;
+    if (!pool) {
+        pool = std::make_unique<QThreadPool>();
+        pool->setMaxThreadCount(threadCount);
+    }
+    auto promise = std::make_shared<std::promise<Read>>();
+    reading.push_back(promise->get_future());
+    pool->start(
+        [this, promise, name, log, picture] { promise->set_value(read(name, log, picture)); });
+    // A few runs a thread queued keep every thread busy; the rest wait
+    // unread, so that a study of any size is held a few runs at a time.
+    while (reading.size() > size_t(4 * threadCount)) {
+        write(reading.front().get());
+        reading.pop_front();
+    }
 }
 
 bool StudyReport::finish(QString *error)
 {
+    while (!reading.empty()) {
+        write(reading.front().get());
+        reading.pop_front();
+    }
     if (!tables.close(error))
         return false;
     if (!savePng(ReportPictures::completionPlot(summaries),

@@ -97,8 +97,10 @@ void TestStudyReport::tablesHaveTheirHeadersAndReadBackWithoutOptions_data()
                                          "map",
                                          "movement",
                                          "selection",
-                                         "verified",
-                                         "problem",
+                                         "integrity",
+                                         "integrity_line",
+                                         "integrity_reason",
+                                         "stage_reached",
                                          "tutorial_ms",
                                          "test_ms",
                                          "survey_ms",
@@ -110,9 +112,12 @@ void TestStudyReport::tablesHaveTheirHeadersAndReadBackWithoutOptions_data()
                                          "test_groups_achieved",
                                          "test_move_commands",
                                          "test_selection_changes",
-                                         "replay_follows",
-                                         "replay_problem",
-                                         "replay_largest_difference_ms",
+                                         "replay_median_ms",
+                                         "replay_largest_ms",
+                                         "replay_in_log_only",
+                                         "replay_in_replay_only",
+                                         "replay_flagged_groups",
+                                         "replay_flags",
                                          "commands_at_step_time"}
                           << QStringList{"seed",
                                          "movement",
@@ -120,12 +125,15 @@ void TestStudyReport::tablesHaveTheirHeadersAndReadBackWithoutOptions_data()
                                          "test_ms",
                                          "q1",
                                          "test_groups_achieved",
-                                         "replay_largest_difference_ms"};
+                                         "replay_median_ms",
+                                         "replay_largest_ms",
+                                         "replay_flagged_groups"};
     QTest::newRow("groups") << QStringLiteral("groups.csv")
                             << QStringList{"run",        "arena",       "index",
                                            "order",      "anchor_x",    "anchor_y",
                                            "created_ms", "achieved_ms", "replay_achieved_ms",
-                                           "covered_by", "path_length"}
+                                           "covered_by", "path_length", "replay_difference_ms",
+                                           "replay_flag"}
                             << QStringList{"index", "order", "anchor_x", "anchor_y", "created_ms"};
     QTest::newRow("commands") << QStringLiteral("commands.csv")
                               << QStringList{"run", "arena", "ms", "kind", "robots", "x", "y"}
@@ -181,8 +189,10 @@ void TestStudyReport::runsTableHasOneRowPerRun()
     QCOMPARE(field("selection"), name.captured(2));
     QCOMPARE(field("movement"), name.captured(3));
     QCOMPARE(field("started_at"), log.section(QLatin1Char('\n'), 0, 0).mid(11));
-    QCOMPARE(field("verified"), QStringLiteral("true"));
-    QCOMPARE(field("problem"), QString());
+    QCOMPARE(field("integrity"), QStringLiteral("intact"));
+    QCOMPARE(field("integrity_line"), QString());
+    QCOMPARE(field("integrity_reason"), QString());
+    QCOMPARE(field("stage_reached"), QStringLiteral("complete"));
     QCOMPARE(field("test_groups_achieved"), QStringLiteral("10"));
     QCOMPARE(field("test_ms"), QString::number(timeOf(log, QStringLiteral("Test is concluded.")) -
                                                timeOf(log, QStringLiteral("ArenaScene Setup"))));
@@ -192,8 +202,10 @@ void TestStudyReport::runsTableHasOneRowPerRun()
                 .match(log);
         QCOMPARE(field(qPrintable(QStringLiteral("q%1").arg(question))), answer.captured(1));
     }
-    QCOMPARE(field("replay_follows"), QStringLiteral("true"));
-    QCOMPARE(field("replay_largest_difference_ms"), QStringLiteral("0"));
+    QCOMPARE(field("replay_median_ms"), QStringLiteral("0"));
+    QCOMPARE(field("replay_largest_ms"), QStringLiteral("0"));
+    QCOMPARE(field("replay_flagged_groups"), QStringLiteral("0"));
+    QCOMPARE(field("replay_flags"), QString());
 }
 
 void TestStudyReport::groupsCommandsAndStepsHaveOneRowEach_data()

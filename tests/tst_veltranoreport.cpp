@@ -103,8 +103,9 @@ void TestVeltranoReport::initTestCase()
     const Outcome outcome =
         runReport({QStringLiteral("--out"), recordedReport, RecordedLogs::folder()});
     QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
-    QVERIFY2(outcome.output.startsWith(QStringLiteral("12 runs, 12 verified, 12 replayed")),
-             qPrintable(outcome.output));
+    QVERIFY2(
+        outcome.output.startsWith(QStringLiteral("12 runs, 12 intact, 0 replayed groups flagged")),
+        qPrintable(outcome.output));
 }
 
 void TestVeltranoReport::exitStatusSaysWhetherEveryRunVerified_data()
@@ -115,7 +116,7 @@ void TestVeltranoReport::exitStatusSaysWhetherEveryRunVerified_data()
     const QString one = RecordedLogs::path(QStringLiteral("rooms-selection1-movement2.log"));
     QTest::newRow("one log that verifies") << QStringList{one} << 0 << QStringLiteral("1 runs");
     QTest::newRow("logs, one edited") << QStringList{one, QStringLiteral("%in/edited.log")} << 1
-                                      << QStringLiteral("edited.log: not verified: line 22");
+                                      << QStringLiteral("edited.log: altered: line 22");
     QTest::newRow("no such file") << QStringList{QStringLiteral("%in/missing.log")} << 2
                                   << QStringLiteral("no such file or folder");
     QTest::newRow("a folder with a note beside its log")

@@ -135,21 +135,23 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    int verified = 0, replayed = 0;
+    int verified = 0, flagged = 0;
     for (const RunSummary &run : report.runs()) {
         verified += run.verified;
-        replayed += run.verified && run.replayWithinOneTick();
+        flagged += int(run.flaggedGroups.size());
         if (!run.verified)
-            say(stderr, QStringLiteral("%1: not verified: %2").arg(run.name, run.problem));
-        else if (!run.replayFollows)
-            say(stderr, QStringLiteral("%1: the replay does not follow: %2")
-                            .arg(run.name, run.replayProblem));
+            say(stderr, QStringLiteral("%1: %2: %3")
+                            .arg(run.name, VerifiedRun::integrityWord(run.integrity), run.problem));
+        if (!run.replayFollows)
+            say(stderr, QStringLiteral("%1: %2 replayed groups flagged, first %3")
+                            .arg(run.name)
+                            .arg(run.flaggedGroups.size())
+                            .arg(run.flaggedGroups.value(0)));
     }
-    say(stdout, QStringLiteral("%1 runs, %2 verified, %3 replayed within one target tick; "
-                               "report in %4")
+    say(stdout, QStringLiteral("%1 runs, %2 intact, %3 replayed groups flagged; report in %4")
                     .arg(total)
                     .arg(verified)
-                    .arg(replayed)
+                    .arg(flagged)
                     .arg(QDir::toNativeSeparators(report.pagePath())));
     return verified == total ? 0 : 1;
 }
