@@ -100,10 +100,19 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
         if (run.integrity != VerifiedRun::Integrity::Intact)
             problems << QStringLiteral("<li><b>") + escaped(run.name) + QStringLiteral("</b>: ") +
                             escaped(integrityText(run)) + QStringLiteral("</li>");
-        for (const QString &flag : run.flaggedGroups)
-            problems << QStringLiteral("<li><b>") + escaped(run.name) +
-                            QStringLiteral("</b>: replay flagged: ") + escaped(flag) +
-                            QStringLiteral("</li>");
+        // A few flagged groups a run; all of them are in runs.csv.
+        if (!run.flaggedGroups.isEmpty()) {
+            const qsizetype shown = qMin<qsizetype>(3, run.flaggedGroups.size());
+            QString text = QStringLiteral("%1 replayed group%2 flagged: ")
+                               .arg(run.flaggedGroups.size())
+                               .arg(run.flaggedGroups.size() == 1 ? "" : "s") +
+                           run.flaggedGroups.mid(0, shown).join(QStringLiteral("; "));
+            if (shown < run.flaggedGroups.size())
+                text += QStringLiteral("; and %1 more (replay_flags in runs.csv)")
+                            .arg(run.flaggedGroups.size() - shown);
+            problems << QStringLiteral("<li><b>") + escaped(run.name) + QStringLiteral("</b>: ") +
+                            escaped(text) + QStringLiteral("</li>");
+        }
         if (run.conditionsRead)
             byCondition[QStringLiteral("%1 %2 %3")
                             .arg(run.conditions.mapName)

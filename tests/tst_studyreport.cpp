@@ -45,7 +45,39 @@ int distance(QRgb a, QRgb b)
     return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
 }
 
+// The log with the test's first achieved group whose tick can move so
+// moved by the given time: its achieved line and the replacement drawn with
+// it, as if the log had said another time.
+QString achievementMoved(const QString &log, qint64 byMs)
+{
+    QStringList lines = log.split(QLatin1Char('\n'));
+    const auto timeOf = [](const QString &line) {
+        return line.section(QStringLiteral(" : "), 0, 0).toLongLong();
+    };
+    qsizetype i =
+        lines.indexOf(QRegularExpression(QStringLiteral(".* : Tutorial is concluded\\.")));
+    for (; i < lines.size() - 1; ++i) {
+        if (!lines[i].contains(QStringLiteral("Target with anchor at")))
+            continue;
+        const qint64 ms = timeOf(lines[i]);
+        qsizetype end = i;
+        while (end < lines.size() - 1 && timeOf(lines[end]) == ms)
+            ++end;
+        if (timeOf(lines[i - 1]) > ms + byMs || timeOf(lines[end]) < ms + byMs)
+            continue;
+        for (qsizetype j = i; j < end; ++j)
+            lines[j] = QString::number(ms + byMs) + QStringLiteral(" : ") +
+                       lines[j].section(QStringLiteral(" : "), 1);
+        return lines.join(QLatin1Char('\n'));
+    }
+    qFatal("no achievement moves by %lld ms", byMs);
+}
+
+using Logs = QList<QPair<QString, QString>>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Logs)
 
 class TestStudyReport : public QObject
 {
@@ -62,6 +94,9 @@ private slots:
     void runPictureShowsEachRobotsColourAlongItsPath_data();
     void runPictureShowsEachRobotsColourAlongItsPath();
     void completionPlotShowsEveryMap();
+    void pageListsOnlyRealProblems_data();
+    void pageListsOnlyRealProblems();
+    void twoThreadsWriteWhatOneWrites();
 
 private:
     QTemporaryDir dir;
@@ -309,6 +344,92 @@ void TestStudyReport::completionPlotShowsEveryMap()
         }
         // Four conditions of ten or more groups each, as dots and boxes.
         QVERIFY2(pixels > 400, qPrintable(QStringLiteral("%1: %2 pixels").arg(map).arg(pixels)));
+    }
+}
+
+void TestStudyReport::pageListsOnlyRealProblems_data()
+{
+    QTest::addColumn<Logs>("logs");
+    QTest::addColumn<QStringList>("problems"); // each in the list, in this order; none: no list
+
+    const QString intact = RecordedLogs::text(QStringLiteral("simple-selection2-movement2.log"));
+    const QString other = RecordedLogs::text(QStringLiteral("rooms-selection1-movement2.log"));
+    const QString real = RecordedLogs::text(RecordedLogs::realTimerName());
+    QString altered = other;
+    altered.replace(QStringLiteral("Chose map type rooms.png"),
+                    QStringLiteral("Chose map type simple.png"));
+    QTest::newRow("intact runs, replayed within the tolerance")
+        << Logs{{"a.log", intact}, {"b.log", real}} << QStringList();
+    QTest::newRow("an altered run and a cut one")
+        << Logs{{"a.log", intact},
+                {"b.log", altered},
+                {"c.log", intact.left(intact.indexOf(QStringLiteral("Test is concluded.")))}}
+        << QStringList{QStringLiteral("b.log</b>: altered, line 2: the seed"),
+                       QStringLiteral("c.log</b>: ends early in the test, line")};
+    QTest::newRow("an achievement time edited by 2 s")
+        << Logs{{"a.log", achievementMoved(intact, -2000)}, {"b.log", real}}
+        << QStringList{QStringLiteral("a.log</b>: 1 replayed group flagged: test group")};
+}
+
+// The page's headline names what needs a look: runs that are not intact
+// and groups the replay flags, and nothing of runs that are in order.
+void TestStudyReport::pageListsOnlyRealProblems()
+{
+    QFETCH(Logs, logs);
+    QFETCH(QStringList, problems);
+    QTemporaryDir folder;
+    StudyReport report(folder.path());
+    QString error;
+    QVERIFY2(report.begin(&error), qPrintable(error));
+    for (const auto &log : logs)
+        report.add(log.first, log.second);
+    QVERIFY2(report.finish(&error), qPrintable(error));
+    QFile file(report.pagePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    if (problems.isEmpty()) {
+        QVERIFY2(page.contains(QStringLiteral("<p id=\"problems\">No problems")), qPrintable(page));
+        return;
+    }
+    const qsizetype start = page.indexOf(QStringLiteral("<ul id=\"problems\">"));
+    QVERIFY(start >= 0);
+    const QString list = page.mid(start, page.indexOf(QStringLiteral("</ul>"), start) - start);
+    QCOMPARE(list.count(QStringLiteral("<li>")), problems.size());
+    qsizetype at = 0;
+    for (const QString &problem : problems) {
+        at = list.indexOf(problem, at);
+        QVERIFY2(at >= 0, qPrintable(problem + QStringLiteral("\n") + list));
+    }
+}
+
+// The runs read on two threads give the tables one thread gives, row for
+// row in the order the logs were added.
+void TestStudyReport::twoThreadsWriteWhatOneWrites()
+{
+    QByteArray tables[2][4];
+    for (int threads = 1; threads <= 2; ++threads) {
+        QTemporaryDir folder;
+        StudyReport report(folder.path());
+        report.setThreads(threads);
+        QString error;
+        QVERIFY2(report.begin(&error), qPrintable(error));
+        for (int round = 0; round < 3; ++round) {
+            for (const QString &name : RecordedLogs::names() + RecordedLogs::earlierBuildNames())
+                report.add(QStringLiteral("%1-%2").arg(round).arg(name), RecordedLogs::text(name));
+        }
+        QVERIFY2(report.finish(&error), qPrintable(error));
+        // Each map and size's walls worked out once: the tutorial's three
+        // sizes of the open field and the test's three maps.
+        QCOMPARE(report.arenaMaps().prepared(), 6);
+        for (int i = 0; i < 4; ++i) {
+            QFile file(QDir(folder.path()).filePath(QLatin1String(ReportTables::fileNames[i])));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            tables[threads - 1][i] = file.readAll();
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(!tables[0][i].isEmpty());
+        QVERIFY2(tables[0][i] == tables[1][i], ReportTables::fileNames[i]);
     }
 }
 
