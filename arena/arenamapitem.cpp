@@ -28,6 +28,14 @@ ArenaMapItem::ArenaMapItem(const QString &mapName, double arenaSize)
     setPos(-0.5 * arenaSize, -0.5 * arenaSize);
 }
 
+ArenaMapItem::ArenaMapItem(const QPixmap &picture, const WallMap &walls, double arenaSize)
+    : wallMap(walls)
+{
+    if (!picture.isNull())
+        setPixmap(picture);
+    setPos(-0.5 * arenaSize, -0.5 * arenaSize);
+}
+
 const WallMap &ArenaMapItem::walls() const
 {
     return wallMap;

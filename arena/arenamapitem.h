@@ -19,6 +19,10 @@ class ArenaMapItem : public QGraphicsPixmapItem
 {
 public:
     ArenaMapItem(const QString &mapName, double arenaSize);
+    // The picture with its walls already worked out for the arena's size,
+    // as another map item of that map and size holds them: a reader of many
+    // logs works them out once.
+    ArenaMapItem(const QPixmap &picture, const WallMap &walls, double arenaSize);
 
     const WallMap &walls() const;
     // The picture of a map name as compiled into the program, at its own size;

@@ -33,6 +33,17 @@ ArenaScene::ArenaScene(MyLogger *log, double size, const QString &mapName,
     }
 }
 
+ArenaScene::ArenaScene(MyLogger *log, double size, ArenaMapItem *map,
+                       SelectionMethod selectionMethod, MovementMethod movementMethod,
+                       int eventsLeft, QObject *parent)
+    : ArenaScene(log, size, QString(), selectionMethod, movementMethod, eventsLeft, parent)
+{
+    if (map) {
+        m_mapItem = map;
+        addItem(m_mapItem);
+    }
+}
+
 ArenaScene::~ArenaScene()
 {
     // A box left open would stay drawn on a view with nothing behind it.

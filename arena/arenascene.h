@@ -42,6 +42,10 @@ public:
     // A null map name gives an arena without a map picture and without walls.
     ArenaScene(MyLogger *log, double size, const QString &mapName, SelectionMethod selectionMethod,
                MovementMethod movementMethod, int eventsLeft, QObject *parent = nullptr);
+    // The same with a map item made beforehand (or none), which the arena
+    // takes over.
+    ArenaScene(MyLogger *log, double size, ArenaMapItem *map, SelectionMethod selectionMethod,
+               MovementMethod movementMethod, int eventsLeft, QObject *parent = nullptr);
     ~ArenaScene() override;
 
     // Returns the number of robots in the arena afterwards.

@@ -1,8 +1,11 @@
 #include "studyrandom.h"
 
 namespace {
-quint32 current = 1;
-}
+// One sequence per thread: the program draws on its one thread, and a
+// report that reads logs on several threads takes up each log's sequence on
+// the thread that reads it.
+thread_local quint32 current = 1;
+} // namespace
 
 void StudyRandom::seed(quint32 seed)
 {

@@ -1,11 +1,14 @@
 // Times the researcher's report on the logs the end-to-end test records (and
-// the one kept from a run on real timers): the replay of a whole run against
-// the time the run took to play, and the whole report per log (verified,
-// replayed, its rows written and its picture drawn), given as logs per minute
-// on one core. It then prints how closely each run replays under either order
-// of a command and a step logged at the same millisecond.
+// the runs kept from real timers): the replay of a whole run against the time
+// the run took to play, with the map walls worked out once for the report (as
+// the report does) and anew for every arena (the straightforward way); and
+// the whole report (verified, replayed, its rows written and its picture
+// drawn) on one thread and on two in the same run, given as logs per minute
+// and the ratio. It then prints how closely each run replays under either
+// order of a command and a step logged at the same millisecond.
 #include "benchreport.h"
 #include "report/loggedrun.h"
+#include "report/arenamaps.h"
 #include "report/replayedrun.h"
 #include "report/runreplay.h"
 #include "report/runsummary.h"
@@ -13,6 +16,7 @@
 #include "report/studyreport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -45,7 +49,17 @@ QList<Log> logs()
     return all;
 }
 
+// As a report replays: the walls of every map and size worked out once.
 void replay(benchmark::State &state, const Log &log)
+{
+    ArenaMaps maps;
+    const VerifiedRun run = RunVerifier::verify(log.name, log.text, &maps);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunReplay::replay(run, RunReplay::AtStep::StepFirst, &maps));
+}
+
+// Every arena working out its walls from its picture.
+void replayOwnWalls(benchmark::State &state, const Log &log)
 {
     const VerifiedRun run = RunVerifier::verify(log.name, log.text);
     for (auto _ : state)
@@ -54,27 +68,9 @@ void replay(benchmark::State &state, const Log &log)
 
 void verify(benchmark::State &state, const Log &log)
 {
+    ArenaMaps maps;
     for (auto _ : state)
-        benchmark::DoNotOptimize(RunVerifier::verify(log.name, log.text));
-}
-
-// Every log in turn, as the report goes through a folder of them.
-void wholeReport(benchmark::State &state)
-{
-    QTemporaryDir dir;
-    StudyReport report(dir.path());
-    QString error;
-    if (!report.begin(&error)) {
-        state.SkipWithError(qPrintable(error));
-        return;
-    }
-    const QList<Log> all = logs();
-    qsizetype next = 0;
-    for (auto _ : state) {
-        const Log &log = all[next++ % all.size()];
-        report.add(log.name, log.text);
-    }
-    report.finish(&error);
+        benchmark::DoNotOptimize(RunVerifier::verify(log.name, log.text, &maps));
 }
 
 void registerBenchmarks()
@@ -84,13 +80,36 @@ void registerBenchmarks()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(qPrintable(QStringLiteral("replay/") + log.name), replay, log)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("replay own walls/") + log.name),
+                                     replayOwnWalls, log)
+            ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("report/one log", wholeReport)->Unit(benchmark::kMillisecond);
+}
+
+// A whole report over the logs, each given this many times, on the number
+// of threads: its time in nanoseconds.
+double reportTime(int threads, int times)
+{
+    QTemporaryDir dir;
+    StudyReport report(dir.path());
+    report.setThreads(threads);
+    QString error;
+    if (!report.begin(&error))
+        qFatal("%s", qPrintable(error));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < times; ++i) {
+        for (const Log &log : logs())
+            report.add(QStringLiteral("%1-%2").arg(log.name).arg(i), log.text);
+    }
+    if (!report.finish(&error))
+        qFatal("%s", qPrintable(error));
+    return double(clock.nsecsElapsed());
 }
 
 void printSummary(const BenchReport &report)
 {
-    QList<Comparison> replays;
+    QList<Comparison> replays, walls;
     double slowest = 0;
     for (const Log &log : logs()) {
         const VerifiedRun run = RunVerifier::verify(log.name, log.text);
@@ -102,20 +121,34 @@ void printSummary(const BenchReport &report)
         const double played = RunSummary::of(run, replayed, logged).playedMs * 1e6;
         replays << Comparison{log.name, *ns, played};
         slowest = slowest == 0 ? played / *ns : qMin(slowest, played / *ns);
+        if (const std::optional<double> own =
+                report.nanoseconds(QStringLiteral("replay own walls/") + log.name))
+            walls << Comparison{log.name, *ns, *own};
     }
     BenchReport::printRatios("a whole run replayed, against the run as it was played:", "replay",
                              "as played", replays);
     if (slowest > 0)
-        std::printf("  slowest replay: %.0f times faster than played (goal: 5000)\n", slowest);
+        std::printf("  slowest replay: %.0f times faster than played (goal: 20000)\n", slowest);
+    BenchReport::printRatios("a whole run replayed, the walls worked out once a report against "
+                             "once an arena:",
+                             "once", "every arena", walls);
 
-    if (const std::optional<double> ns = report.nanoseconds(QStringLiteral("report/one log")))
-        std::printf("\nthe whole report, per log: %.1f ms, %.0f logs a minute on one core "
-                    "(goal: 1000)\n",
-                    *ns / 1e6, 60e9 / *ns);
+    // Enough logs that every thread has many; a first report warms the
+    // caches of the system's libraries for both.
+    const int times = qMax(2, 240 / int(qMax<qsizetype>(1, logs().size())));
+    reportTime(2, 1);
+    const double one = reportTime(1, times);
+    const double two = reportTime(2, times);
+    const double count = double(times * logs().size());
+    std::printf("\nthe whole report on %.0f logs (rows, pictures, page):\n", count);
+    std::printf("  one thread:  %6.1f s, %5.0f logs a minute\n", one / 1e9, count * 60e9 / one);
+    std::printf("  two threads: %6.1f s, %5.0f logs a minute (goal: 3000)\n", two / 1e9,
+                count * 60e9 / two);
+    std::printf("  two threads against one: %.2fx (goal: 1.8x)\n", one / two);
 
     std::printf("\na command logged at a step's millisecond, given after the step (the "
                 "replay's rule) or before it:\n");
-    std::printf("  %-40s %8s %18s %18s\n", "", "at step", "step first", "command first");
+    std::printf("  %-40s %8s %24s %24s\n", "", "at step", "step first", "command first");
     for (const Log &log : logs()) {
         const VerifiedRun run = RunVerifier::verify(log.name, log.text);
         QString columns[2];
@@ -124,11 +157,15 @@ void printSummary(const BenchReport &report)
             const ReplayedRun replayed = RunReplay::replay(
                 run, i == 0 ? RunReplay::AtStep::StepFirst : RunReplay::AtStep::CommandFirst);
             atStep = replayed.commandsAtStep;
-            columns[i] = replayed.follows
-                             ? QStringLiteral("within %1 ms").arg(replayed.largestDifferenceMs)
-                             : QStringLiteral("parts at line %1").arg(replayed.problemLine);
+            columns[i] =
+                QStringLiteral("median %1, largest %2 ms%3")
+                    .arg(replayed.medianDifferenceMs)
+                    .arg(replayed.largestDifferenceMs)
+                    .arg(replayed.follows
+                             ? QString()
+                             : QStringLiteral(", %1 flagged").arg(replayed.flagged.size()));
         }
-        std::printf("  %-40s %8d %18s %18s\n", qPrintable(log.name), atStep, qPrintable(columns[0]),
+        std::printf("  %-40s %8d %24s %24s\n", qPrintable(log.name), atStep, qPrintable(columns[0]),
                     qPrintable(columns[1]));
     }
     std::fflush(stdout);

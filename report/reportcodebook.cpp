@@ -12,7 +12,8 @@ const char arenaUnits[] = "arena units (the test arena is 5000 units across, a r
 const QStringList maps{"simple", "cavesq", "rooms"};
 const QStringList selections{"click", "box"};
 const QStringList movements{"formation", "translation"};
-const QStringList integrities{"intact", "altered", "unreadable"};
+const QStringList integrities{"intact", "altered", "ends early", "unreadable"};
+const QStringList stages{"consent", "tutorial", "test", "survey", "complete"};
 
 Column run()
 {
@@ -26,9 +27,10 @@ Column run()
 Column integrity()
 {
     return {"integrity",
-            "Whether the log is what the program writes for its seed: intact; altered (a line "
-            "that does not follow, named in runs.csv); unreadable (not text). Keep the intact "
-            "runs for analysis",
+            "What the seed and the arenas prove of the log: intact (every line follows); "
+            "altered (a line that does not follow, named in runs.csv); ends early (every line "
+            "follows, but the log stops before the run's end); unreadable (not text, or no "
+            "header to take the seed from). Keep the intact runs for analysis",
             "",
             integrities};
 }
@@ -54,14 +56,23 @@ QList<Column> conditions()
 QList<Column> runsColumns()
 {
     QList<Column> columns{run(), integrity()};
-    columns << Column{"started_at", "The log's header: the time of day of consent", "hh:mm:ss.zzz",
+    columns << Column{"integrity_line",
+                      "The first line that does not follow, or where the log stops; empty for "
+                      "an intact run",
+                      "line number",
+                      {}}
+            << Column{"integrity_reason", "Why that line does not follow, or why the file cannot "
+                                          "be read",
+                      "", {}}
+            << Column{"stage_reached",
+                      "How far the log reaches, from its own lines whether or not they follow",
+                      "", stages}
+            << Column{"started_at", "The log's header: the time of day of consent", "hh:mm:ss.zzz",
                       {}}
             << Column{"seed", "The run's random seed: the header's milliseconds since midnight", "",
                       {}};
     columns << conditions();
     columns
-        << Column{"verified", "true for an intact run", "", {"true", "false"}}
-        << Column{"problem", "Where an altered or unreadable log fails: \"line N: why\"", "", {}}
         << Column{"tutorial_ms", "From the tutorial's first arena to \"Tutorial is concluded.\"",
                   ms, {}}
         << Column{"test_ms",
@@ -98,14 +109,22 @@ QList<Column> runsColumns()
                   "methods: a box writes one per change while dragged and none for a plain click",
                   "lines",
                   {}}
-        << Column{"replay_follows", "Whether the replay with the arena follows the log", "",
-                  {"true", "false"}}
-        << Column{"replay_problem", "Where the replay parts from the log: \"line N: why\"", "", {}}
-        << Column{"replay_largest_difference_ms",
-                  "The largest difference between a group's achievement in the log and in the "
-                  "replay",
+        << Column{"replay_median_ms",
+                  "The median absolute difference between a group's achievement in the log and "
+                  "in the replay, over the groups achieved in both",
                   ms,
                   {}}
+        << Column{"replay_largest_ms", "The largest such difference", ms, {}}
+        << Column{"replay_in_log_only", "Groups the log reports achieved and the replay does not",
+                  "groups", {}}
+        << Column{"replay_in_replay_only",
+                  "Groups the replay achieves and the log does not report achieved", "groups", {}}
+        << Column{"replay_flagged_groups",
+                  "Groups whose replay differs from the log beyond what the program's timers "
+                  "explain (see the README)",
+                  "groups",
+                  {}}
+        << Column{"replay_flags", "Each flagged group: which, its line, how far and why", "", {}}
         << Column{"commands_at_step_time",
                   "Commands logged at the very millisecond of a robot step", "commands", {}};
     return columns;
@@ -167,6 +186,13 @@ QList<Column> groupsColumns()
         {"replay_achieved_ms", "When the replay achieved it; empty if it did not", ms, {}},
         {"covered_by", "The robots on its targets when the replay achieved it", "robot names", {}},
         {"path_length", "How far those robots went from the group's creation on", arenaUnits, {}},
+        {"replay_difference_ms",
+         "replay_achieved_ms - achieved_ms, for a group achieved in both", ms, {}},
+        {"replay_flag",
+         "Why the group is flagged, where its replay differs from the log beyond the timers' "
+         "tolerance; empty otherwise",
+         "",
+         {}},
     };
 }
 

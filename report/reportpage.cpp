@@ -2,6 +2,7 @@
 
 #include "report/modelestimates.h"
 #include "report/reportpictures.h"
+#include "report/runreplay.h"
 #include "report/runsummary.h"
 
 #include <QMap>
@@ -34,6 +35,21 @@ QString median(QList<qint64> values)
 QString count(int value)
 {
     return value < 0 ? QStringLiteral("–") : QString::number(value);
+}
+
+QString milliseconds(qint64 ms)
+{
+    return ms < 0 ? QStringLiteral("–") : QString::number(ms);
+}
+
+QString integrityText(const RunSummary &run)
+{
+    QString text = VerifiedRun::integrityWord(run.integrity);
+    if (run.integrity == VerifiedRun::Integrity::EndsEarly)
+        text += QStringLiteral(" in the ") + VerifiedRun::stageWord(run.stageReached);
+    if (!run.problem.isEmpty())
+        text += QStringLiteral(", ") + run.problem;
+    return text;
 }
 
 QString conditionOf(const RunSummary &run)
@@ -80,16 +96,32 @@ p.warning { color: #a01010; }
 QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStringList &tableFiles,
              const ModelEstimates *model, const QString &modelFigure, const QString &modelProblem)
 {
-    int follows = 0, groups = 0, atStep = 0;
-    qint64 largest = -1;
-    QMap<QString, int> integrity;
+    int intact = 0, groups = 0, atStep = 0, flagged = 0;
+    int byIntegrity[4] = {0, 0, 0, 0};
     QMap<QString, QList<const RunSummary *>> byCondition;
+    QStringList problems;
     for (const RunSummary &run : runs) {
-        ++integrity[run.integrity];
-        follows += run.verified && run.replayWithinOneTick();
+        intact += run.verified;
+        ++byIntegrity[int(run.integrity)];
         groups += qMax(0, run.testGroupsAchieved);
         atStep += run.commandsAtStep;
-        largest = qMax(largest, run.largestDifferenceMs);
+        flagged += int(run.flaggedGroups.size());
+        if (run.integrity != VerifiedRun::Integrity::Intact)
+            problems << QStringLiteral("<li><b>") + escaped(run.name) + QStringLiteral("</b>: ") +
+                            escaped(integrityText(run)) + QStringLiteral("</li>");
+        // A few flagged groups a run; all of them are in runs.csv.
+        if (!run.flaggedGroups.isEmpty()) {
+            const qsizetype shown = qMin<qsizetype>(3, run.flaggedGroups.size());
+            QString text = QStringLiteral("%1 replayed group%2 flagged: ")
+                               .arg(run.flaggedGroups.size())
+                               .arg(run.flaggedGroups.size() == 1 ? "" : "s") +
+                           run.flaggedGroups.mid(0, shown).join(QStringLiteral("; "));
+            if (shown < run.flaggedGroups.size())
+                text += QStringLiteral("; and %1 more (replay_flags in runs.csv)")
+                            .arg(run.flaggedGroups.size() - shown);
+            problems << QStringLiteral("<li><b>") + escaped(run.name) + QStringLiteral("</b>: ") +
+                            escaped(text) + QStringLiteral("</li>");
+        }
         if (run.conditionsRead)
             byCondition[QStringLiteral("%1 %2 %3")
                             .arg(run.conditions.mapName)
@@ -102,24 +134,26 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
     page += QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                            "<title>Veltrano report</title><style>") +
             QLatin1String(style) + QStringLiteral("</style></head><body>\n");
-    QString notIntact;
-    for (auto it = integrity.cbegin(); it != integrity.cend(); ++it) {
-        if (it.key() != QLatin1String("intact"))
-            notIntact += QStringLiteral("<span class=\"problem\"><b>%1</b> %2</span>")
-                             .arg(it.value())
-                             .arg(escaped(it.key()));
-    }
     page += QStringLiteral("<h1>Veltrano report</h1>\n<p class=\"figures\">"
-                           "<span><b>%1</b> runs</span><span><b>%2</b> intact</span>")
+                           "<span><b>%1</b> runs</span><span><b>%2</b> intact</span>"
+                           "<span><b>%3</b> altered</span><span><b>%4</b> ending early</span>"
+                           "<span><b>%5</b> unreadable</span>"
+                           "<span><b>%6</b> replayed groups flagged</span>"
+                           "<span><b>%7</b> test groups achieved</span></p>\n")
                 .arg(runs.size())
-                .arg(integrity.value(QStringLiteral("intact"))) +
-            notIntact +
-            QStringLiteral("<span><b>%1</b> replayed within one target tick of their log</span>"
-                           "<span><b>%2</b> test groups achieved</span>"
-                           "<span>largest replay difference <b>%3 ms</b></span></p>\n")
-                .arg(follows)
-                .arg(groups)
-                .arg(largest < 0 ? QStringLiteral("–") : QString::number(largest));
+                .arg(intact)
+                .arg(byIntegrity[int(VerifiedRun::Integrity::Altered)])
+                .arg(byIntegrity[int(VerifiedRun::Integrity::EndsEarly)])
+                .arg(byIntegrity[int(VerifiedRun::Integrity::Unreadable)])
+                .arg(flagged)
+                .arg(groups);
+    if (problems.isEmpty())
+        page += QStringLiteral("<p id=\"problems\">No problems: every run intact, every "
+                               "replayed group within %1 ms of its log.</p>\n")
+                    .arg(RunReplay::ToleranceMs);
+    else
+        page += QStringLiteral("<h2>Problems</h2>\n<ul id=\"problems\">\n") +
+                problems.join(QLatin1Char('\n')) + QStringLiteral("\n</ul>\n");
     page += QStringLiteral("<p>Tables:");
     for (const QString &file : tableFiles)
         page += QStringLiteral(" <a href=\"") + escaped(file) + QStringLiteral("\">") +
@@ -201,39 +235,46 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
                 escaped(modelProblem) + QStringLiteral("</p>\n");
     }
 
-    page += QStringLiteral(
-        "<h2>Runs</h2>\n<table><tr><th class=\"text\">run</th><th>started at</th>"
-        "<th class=\"text\">condition</th><th class=\"text\">integrity</th><th>test (s)</th>"
-        "<th>groups achieved</th><th>move commands</th><th class=\"text\">replay</th>"
-        "<th>largest difference (ms)</th></tr>\n");
+    page +=
+        QStringLiteral("<h2>Runs</h2>\n<table><tr><th class=\"text\">run</th><th>started at</th>"
+                       "<th class=\"text\">condition</th><th class=\"text\">integrity</th>"
+                       "<th class=\"text\">stage reached</th><th>test (s)</th>"
+                       "<th>groups achieved</th><th>move commands</th><th>replay median (ms)</th>"
+                       "<th>replay largest (ms)</th><th class=\"text\">replay flagged</th></tr>\n");
     for (const RunSummary &run : runs) {
         const QString name = run.picture.isEmpty()
                                  ? escaped(run.name)
                                  : QStringLiteral("<a href=\"") + escaped(run.picture) +
                                        QStringLiteral("\">") + escaped(run.name) +
                                        QStringLiteral("</a>");
-        page +=
-            row({name, run.startTime.toString(QStringLiteral("hh:mm:ss.zzz")),
-                 escaped(conditionOf(run)),
-                 run.verified ? escaped(run.integrity)
-                              : escaped(run.integrity + QStringLiteral(": ") + run.problem),
-                 seconds(run.testMs),
-                 count(run.testGroupsAchieved), count(run.testMoveCommands),
-                 run.replayFollows ? QStringLiteral("follows the log") : escaped(run.replayProblem),
-                 run.largestDifferenceMs < 0 ? QStringLiteral("–")
-                                             : QString::number(run.largestDifferenceMs)},
-                {true, false, true, true, false, false, false, true},
-                !run.verified || !run.replayWithinOneTick());
+        page += row({name, run.startTime.toString(QStringLiteral("hh:mm:ss.zzz")),
+                     escaped(conditionOf(run)), escaped(integrityText(run)),
+                     escaped(VerifiedRun::stageWord(run.stageReached)), seconds(run.testMs),
+                     count(run.testGroupsAchieved), count(run.testMoveCommands),
+                     milliseconds(run.medianDifferenceMs), milliseconds(run.largestDifferenceMs),
+                     run.flaggedGroups.isEmpty()
+                         ? QStringLiteral("none")
+                         : escaped(run.flaggedGroups.join(QStringLiteral("; ")))},
+                    {true, false, true, true, true, false, false, false, false, false, true},
+                    !run.verified || !run.flaggedGroups.isEmpty());
     }
-    page += QStringLiteral("</table>\n<p>Each run is replayed with the arena itself: its robots "
-                           "step every 50 ms from its start, its targets check and its groups "
-                           "are replaced every 100 ms, and the participant's commands are given "
-                           "at their logged times. A command logged at the very millisecond of "
-                           "a step is given after the step, as the program does; %1 commands "
-                           "were so (<code>commands_at_step_time</code> in runs.csv). The "
-                           "largest difference is the largest between a group's achievement in "
-                           "the log and in the replay.</p>\n")
-                .arg(atStep);
+    page += QStringLiteral("</table>\n<p>Integrity is what a log's seed and the arenas prove: "
+                           "intact when every line follows, altered at the first line that "
+                           "does not, ending early when every line follows but the log stops "
+                           "before the run's end. Each run is also replayed with the arena "
+                           "itself: its robots step every 50 ms from its start, its targets "
+                           "check and its groups are replaced every 100 ms, and the "
+                           "participant's commands are given at their logged times. A command "
+                           "logged at the very millisecond of a step is given after the step, "
+                           "as the program does; %1 commands were so "
+                           "(<code>commands_at_step_time</code> in runs.csv). The replay is "
+                           "evidence beside the integrity, not a verdict on it: the median and "
+                           "largest difference between a group's achievement in the log and in "
+                           "the replay are given per run, and a group is flagged only when it "
+                           "is achieved in one and not the other, or more than %2 ms apart, "
+                           "which is more than the program's own timers explain.</p>\n")
+                .arg(atStep)
+                .arg(RunReplay::ToleranceMs);
 
     page += QStringLiteral("<h2>The test of every run</h2>\n<p>The test arena with its map; "
                            "each robot's replayed path in its colour, from a ring where it "

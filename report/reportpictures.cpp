@@ -290,7 +290,7 @@ PlotCanvas completionFigure(const QList<RunSummary> &runs)
     double longest = 10;
     int counted = 0;
     for (const RunSummary &run : runs) {
-        const int condition = run.integrity == QLatin1String("intact") ? conditionOf(run) : -1;
+        const int condition = run.verified ? conditionOf(run) : -1;
         if (condition < 0)
             continue;
         bool any = false;

@@ -14,13 +14,14 @@ const QList<ReportTables::Table> &ReportTables::tables()
         {"runs.csv",
          {"run",
           "integrity",
+          "integrity_line",
+          "integrity_reason",
+          "stage_reached",
           "started_at",
           "seed",
           "map",
           "selection",
           "movement",
-          "verified",
-          "problem",
           "tutorial_ms",
           "test_ms",
           "survey_ms",
@@ -34,9 +35,12 @@ const QList<ReportTables::Table> &ReportTables::tables()
           "test_move_commands",
           "test_selection_changes",
           "test_selection_lines",
-          "replay_follows",
-          "replay_problem",
-          "replay_largest_difference_ms",
+          "replay_median_ms",
+          "replay_largest_ms",
+          "replay_in_log_only",
+          "replay_in_replay_only",
+          "replay_flagged_groups",
+          "replay_flags",
           "commands_at_step_time"}},
         {"test_groups.csv",
          {"run", "integrity", "map", "selection", "movement", "group", "group_size", "created_ms",
@@ -45,7 +49,8 @@ const QList<ReportTables::Table> &ReportTables::tables()
          {"run", "integrity", "map", "selection", "movement", "item", "item_text", "answer"}},
         {"groups.csv",
          {"run", "integrity", "arena", "index", "order", "anchor_x", "anchor_y", "created_ms",
-          "achieved_ms", "replay_achieved_ms", "covered_by", "path_length"}},
+          "achieved_ms", "replay_achieved_ms", "covered_by", "path_length",
+          "replay_difference_ms", "replay_flag"}},
         {"commands.csv", {"run", "integrity", "arena", "ms", "kind", "robots", "x", "y"}},
         {"trajectories.csv.gz", {"run", "integrity", "arena", "ms", "robot", "x", "y"}},
     };
@@ -127,10 +132,8 @@ void ReportTables::addUnreadable(const QString &name, const QString &reason)
     runs << name << QStringLiteral("unreadable");
     // Nothing of the run can be told but that it cannot be read.
     for (qsizetype i = 2; i < tables().first().columns.size(); ++i) {
-        if (tables().first().columns[i] == QLatin1String("problem"))
+        if (tables().first().columns[i] == QLatin1String("integrity_reason"))
             runs << reason;
-        else if (tables().first().columns[i] == QLatin1String("verified"))
-            runs << false;
         else
             runs.skip();
     }
@@ -141,12 +144,13 @@ void ReportTables::addRun(const VerifiedRun &run, const ReplayedRun &replayed,
                           const LoggedRun &logged, const QString &integrity)
 {
     runs << run.name << integrity;
+    runs.known(run.problemLine > 0 ? run.problemLine : -1)
+        << run.problem << VerifiedRun::stageWord(run.stageReached);
     if (run.startTime.isValid())
         runs << run.startTime.toString(QStringLiteral("hh:mm:ss.zzz")) << qint64(run.seed);
     else
         runs.skip().skip();
     conditions(runs, logged);
-    runs << run.verified << RunSummary::problemText(run.problemLine, run.problem);
     runs.known(logged.tutorialMs).known(logged.testMs).known(logged.surveyMs);
     for (int question = 1; question <= 5; ++question)
         runs.known(logged.answers[question]);
@@ -157,8 +161,10 @@ void ReportTables::addRun(const VerifiedRun &run, const ReplayedRun &replayed,
     } else {
         runs.skip().skip().skip().skip().skip();
     }
-    runs << replayed.follows << RunSummary::problemText(replayed.problemLine, replayed.problem);
-    runs.known(replayed.largestDifferenceMs);
+    runs.known(replayed.medianDifferenceMs).known(replayed.largestDifferenceMs)
+        << replayed.achievedInLogOnly << replayed.achievedInReplayOnly
+        << int(replayed.flagged.size())
+        << RunSummary::flagTexts(run, replayed).join(QStringLiteral("; "));
     runs << replayed.commandsAtStep;
     runs.endRow();
 }
@@ -204,6 +210,11 @@ void ReportTables::addGroups(const VerifiedRun &run, const ReplayedRun &replayed
             groups << again.pathLength;
         else
             groups.skip();
+        if (group.achievedMs >= 0 && again.achievedMs >= 0)
+            groups << again.differenceMs;
+        else
+            groups.skip();
+        groups << again.flag;
         groups.endRow();
     }
 }

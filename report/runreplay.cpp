@@ -28,8 +28,10 @@ QPointF asLogged(const QPointF &point)
 class ArenaReplay
 {
 public:
-    ArenaReplay(const VerifiedRun &run, int arena, RunReplay::AtStep atStep, ReplayedRun *result)
-        : run(run), arena(run.arenas[arena]), arenaIndex(arena), atStep(atStep), result(result)
+    ArenaReplay(const VerifiedRun &run, int arena, RunReplay::AtStep atStep, ArenaMaps *maps,
+                ReplayedRun *result)
+        : run(run), arena(run.arenas[arena]), arenaIndex(arena), atStep(atStep), maps(maps),
+          result(result)
     {
         for (int i = 0; i < run.groups.size(); ++i) {
             if (run.groups[i].arena == arenaIndex)
@@ -53,19 +55,20 @@ private:
     void reconcile();
     void give(const Event &command);
     void compare();
-    void problem(int line, const QString &reason);
+    void flag(int group, int line, const QString &reason);
     bool waitingForAchieved() const;
 
     const VerifiedRun &run;
     const VerifiedRun::Arena &arena;
     int arenaIndex;
     RunReplay::AtStep atStep;
+    ArenaMaps *maps;
     ReplayedRun *result;
     bool isTest = false;
 
     QList<int> logged; // the arena's groups in the log, in order of creation
     std::unique_ptr<MyLogger> log;
-    std::unique_ptr<ArenaScene> scene;
+    StudyArenas::Arena scene;
     qint64 now = 0;
     qint64 elapsed = 0;
     QList<double> odometer;
@@ -73,7 +76,6 @@ private:
     QList<QPointF> positions;
     QList<Open> open;
     int created = 0;
-    QList<int> achievedOrder; // the arena's groups as the replay achieves them
     QString extraCreation;
 };
 
@@ -97,7 +99,7 @@ void ArenaReplay::play()
     log = MyLogger::inMemory(run.startTime);
     log->setTimeSource([this] { return now; });
     now = arena.startMs;
-    scene.reset(StudyArenas::build(arena.plan, run.conditions, log.get()));
+    scene.reset(StudyArenas::build(arena.plan, run.conditions, log.get(), nullptr, maps));
     odometer.fill(0.0, scene->robots().size());
     positions = GroupPlanner::positionsOf(scene->robots());
     reconcile();
@@ -178,7 +180,6 @@ void ArenaReplay::reconcile()
                     group.pathLength += odometer[r] - it->odometerAtCreation[r];
                 }
             }
-            achievedOrder << it->group;
         }
         it = open.erase(it);
     }
@@ -201,10 +202,10 @@ void ArenaReplay::reconcile()
                 expected.order == group.spots.size())
                 group.group = logged[created];
             else
-                problem(expected.createdLine,
-                        QStringLiteral("the replay places this group at (%1, %2)")
-                            .arg(position.x())
-                            .arg(position.y()));
+                flag(logged[created], expected.createdLine,
+                     QStringLiteral("placed at (%1, %2) in the replay")
+                         .arg(position.x())
+                         .arg(position.y()));
         } else if (extraCreation.isEmpty()) {
             extraCreation = QStringLiteral("the replay makes a group at (%1, %2) at %3 ms")
                                 .arg(position.x())
@@ -240,53 +241,48 @@ bool ArenaReplay::waitingForAchieved() const
 
 void ArenaReplay::compare()
 {
-    QList<int> achievedInLog;
     for (int group : logged) {
-        if (run.groups[group].achievedMs >= 0)
-            achievedInLog << group;
-    }
-    std::sort(achievedInLog.begin(), achievedInLog.end(), [this](int a, int b) {
-        return run.groups[a].achievedLine < run.groups[b].achievedLine;
-    });
-    qsizetype lastPosition = -1;
-    for (int group : achievedInLog) {
         const VerifiedRun::Group &inLog = run.groups[group];
-        const ReplayedRun::Group &replayed = result->groups[group];
-        if (replayed.achievedMs < 0) {
-            problem(inLog.achievedLine, QStringLiteral("the replay does not achieve this group"));
-            continue;
+        ReplayedRun::Group &replayed = result->groups[group];
+        if (inLog.achievedMs >= 0 && replayed.achievedMs < 0) {
+            ++result->achievedInLogOnly;
+            flag(group, inLog.achievedLine,
+                 QStringLiteral("achieved at %1 ms in the log, not in the replay")
+                     .arg(inLog.achievedMs));
+        } else if (inLog.achievedMs < 0 && replayed.achievedMs >= 0 &&
+                   replayed.achievedMs <= endMs()) {
+            ++result->achievedInReplayOnly;
+            flag(group, inLog.createdLine,
+                 QStringLiteral("achieved at %1 ms in the replay, not in the log")
+                     .arg(replayed.achievedMs));
+        } else if (inLog.achievedMs >= 0) {
+            replayed.differenceMs = replayed.achievedMs - inLog.achievedMs;
+            if (qAbs(replayed.differenceMs) > RunReplay::ToleranceMs)
+                flag(group, inLog.achievedLine,
+                     QStringLiteral("achieved %1 ms %2 in the replay than in the log")
+                         .arg(qAbs(replayed.differenceMs))
+                         .arg(replayed.differenceMs > 0 ? QStringLiteral("later")
+                                                        : QStringLiteral("earlier")));
         }
-        const qint64 difference = qAbs(replayed.achievedMs - inLog.achievedMs);
-        result->largestDifferenceMs = qMax(result->largestDifferenceMs, difference);
-        const qsizetype position = achievedOrder.indexOf(group);
-        if (position < lastPosition)
-            problem(inLog.achievedLine,
-                    QStringLiteral("the replay achieves this group out of the log's order"));
-        lastPosition = qMax(lastPosition, position);
     }
-    for (int group : logged) {
-        const qint64 replayedMs = result->groups[group].achievedMs;
-        if (run.groups[group].achievedMs < 0 && replayedMs >= 0 && replayedMs <= endMs())
-            problem(run.groups[group].createdLine,
-                    QStringLiteral("the replay achieves this group at %1 ms; the log does not")
-                        .arg(replayedMs));
-    }
-    if (!extraCreation.isEmpty() && result->follows)
-        problem(arena.firstLine, extraCreation);
+    if (!extraCreation.isEmpty() && result->flagged.isEmpty())
+        flag(-1, arena.firstLine, extraCreation);
 }
 
-void ArenaReplay::problem(int line, const QString &reason)
+void ArenaReplay::flag(int group, int line, const QString &reason)
 {
-    if (result->follows || line < result->problemLine) {
-        result->problemLine = line;
-        result->problem = reason;
+    if (group >= 0) {
+        QString &text = result->groups[group].flag;
+        if (!text.isEmpty())
+            return; // one reason a group: the first found
+        text = reason;
     }
-    result->follows = false;
+    result->flagged << ReplayedRun::Flag{group, line, reason};
 }
 
 } // namespace
 
-ReplayedRun RunReplay::replay(const VerifiedRun &run, AtStep atStep)
+ReplayedRun RunReplay::replay(const VerifiedRun &run, AtStep atStep, ArenaMaps *maps)
 {
     ReplayedRun result;
     result.groups.resize(run.groups.size());
@@ -295,7 +291,28 @@ ReplayedRun RunReplay::replay(const VerifiedRun &run, AtStep atStep)
     // Only arenas with robots can change: the others are pictures.
     for (int arena = 0; arena < run.arenas.size(); ++arena) {
         if (!run.arenas[arena].plan.robots.isEmpty())
-            ArenaReplay(run, arena, atStep, &result).play();
+            ArenaReplay(run, arena, atStep, maps, &result).play();
+    }
+
+    QList<qint64> differences;
+    for (int i = 0; i < run.groups.size(); ++i) {
+        if (run.groups[i].achievedMs >= 0 && result.groups[i].achievedMs >= 0)
+            differences << qAbs(result.groups[i].differenceMs);
+    }
+    if (!differences.isEmpty()) {
+        std::sort(differences.begin(), differences.end());
+        const qsizetype n = differences.size();
+        result.medianDifferenceMs =
+            n % 2 ? differences[n / 2] : (differences[n / 2 - 1] + differences[n / 2]) / 2;
+        result.largestDifferenceMs = differences.last();
+    }
+    std::stable_sort(
+        result.flagged.begin(), result.flagged.end(),
+        [](const ReplayedRun::Flag &a, const ReplayedRun::Flag &b) { return a.line < b.line; });
+    result.follows = result.flagged.isEmpty();
+    if (!result.follows) {
+        result.problemLine = result.flagged.first().line;
+        result.problem = result.flagged.first().reason;
     }
     return result;
 }

@@ -2,6 +2,8 @@
 #define RUNREPLAY_H
 
 #include "report/replayedrun.h"
+
+class ArenaMaps;
 #include "report/verifiedrun.h"
 
 // Plays a run again with the arena model itself, on its stepped clock: each
@@ -25,7 +27,19 @@ public:
     // arena stopped, so that a replay a little late still says by how much.
     static constexpr int Grace = 1000;
 
-    static ReplayedRun replay(const VerifiedRun &run, AtStep atStep = AtStep::StepFirst);
+    // How far a group's achievement in the replay may lie from the log's
+    // before the replay flags it: what the program's timers explain. The
+    // replay steps every robot on the arena's 50 ms beat and achieves groups
+    // on its 100 ms tick; the program on real timers achieves a group when a
+    // robot's step, a target's check and the arena's tick have each come
+    // round, and under a busy event loop a command can land on the other
+    // side of a step than its logged time says. The README's report chapter
+    // gives the runs this was measured on.
+    static constexpr int ToleranceMs = 250;
+
+    // With maps, the arenas take their map pictures and walls from there.
+    static ReplayedRun replay(const VerifiedRun &run, AtStep atStep = AtStep::StepFirst,
+                              ArenaMaps *maps = nullptr);
 };
 
 #endif

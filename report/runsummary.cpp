@@ -1,6 +1,5 @@
 #include "runsummary.h"
 
-#include "arena/arenascene.h"
 #include "report/loggedrun.h"
 #include "report/replayedrun.h"
 #include "report/verifiedrun.h"
@@ -16,11 +15,15 @@ RunSummary RunSummary::of(const VerifiedRun &run, const ReplayedRun &replayed,
     summary.conditionsRead = run.conditionsRead;
     summary.conditions = run.conditions;
     summary.verified = run.verified;
-    summary.integrity = integrityOf(run);
     summary.problem = problemText(run.problemLine, run.problem);
+    summary.integrity = run.integrity;
+    summary.stageReached = run.stageReached;
+    summary.problemLine = run.problemLine;
     summary.replayFollows = replayed.follows;
     summary.replayProblem = problemText(replayed.problemLine, replayed.problem);
+    summary.medianDifferenceMs = replayed.medianDifferenceMs;
     summary.largestDifferenceMs = replayed.largestDifferenceMs;
+    summary.flaggedGroups = flagTexts(run, replayed);
     summary.commandsAtStep = replayed.commandsAtStep;
     summary.replayedMs = replayed.replayedMs;
     summary.playedMs = qMax(run.surveyEndMs, run.testEndMs);
@@ -47,15 +50,10 @@ RunSummary RunSummary::unreadable(const QString &name, const QString &reason)
 {
     RunSummary summary;
     summary.name = name;
-    summary.integrity = QStringLiteral("unreadable");
+    summary.integrity = VerifiedRun::Integrity::Unreadable;
     summary.problem = reason;
     summary.replayFollows = false;
     return summary;
-}
-
-QString RunSummary::integrityOf(const VerifiedRun &run)
-{
-    return run.verified ? QStringLiteral("intact") : QStringLiteral("altered");
 }
 
 double RunSummary::medianCompletionMs(int order) const
@@ -72,9 +70,20 @@ double RunSummary::medianCompletionMs(int order) const
     return n % 2 ? double(values[n / 2]) : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-bool RunSummary::replayWithinOneTick() const
+QStringList RunSummary::flagTexts(const VerifiedRun &run, const ReplayedRun &replayed)
 {
-    return replayFollows && largestDifferenceMs <= ArenaScene::TickInterval;
+    QStringList texts;
+    for (const ReplayedRun::Flag &flag : replayed.flagged) {
+        QString which;
+        if (flag.group >= 0) {
+            const VerifiedRun::Group &group = run.groups[flag.group];
+            which = QStringLiteral("%1 group %2, ")
+                        .arg(run.arenas[group.arena].plan.name)
+                        .arg(group.index);
+        }
+        texts << which + problemText(flag.line, flag.reason);
+    }
+    return texts;
 }
 
 QString RunSummary::problemText(int line, const QString &reason)

@@ -8,6 +8,8 @@
 
 #include <QtMath>
 
+#include <cmath>
+
 namespace {
 
 using Event = StudyLogReader::Event;
@@ -17,39 +19,95 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-// Two coordinates the same but for the six significant digits a log keeps of
-// each: a formation place is the click plus 125, rounded on its own.
-bool sameAsLogged(double a, double b)
+// Half a unit of the last of the six significant digits that the log keeps
+// of a number: the most by which the number the program held can differ from
+// the number as logged. A number logged as 0 was 0 (any other prints as
+// itself in exponent form). Counted from the logged magnitude, which rounding
+// can only have raised to the next power of ten: an overestimate then.
+double roundingOf(double logged)
 {
-    return qAbs(a - b) <= 1e-5 * qMax(1.0, qMax(qAbs(a), qAbs(b)));
+    if (logged == 0)
+        return 0;
+    return 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(logged))) - 5);
 }
 
-bool sameAsLogged(const QPointF &a, const QPointF &b)
+// A logged destination that the program worked out as the click plus an
+// offset: the click the program held lies within its own rounding of the
+// logged click, the destination within its own rounding of the logged one.
+// The sum is added in doubles; a few units in the last place are allowed for
+// that arithmetic.
+bool sameAsLogged(double click, double offset, double destination)
 {
-    return sameAsLogged(a.x(), b.x()) && sameAsLogged(a.y(), b.y());
+    const double expected = click + offset;
+    const double arithmetic = 1e-12 * qMax(1.0, qMax(std::abs(expected), std::abs(destination)));
+    return std::abs(destination - expected) <=
+           roundingOf(click) + roundingOf(destination) + arithmetic;
 }
 
-// Robot names of a selection or command: each a robot of the arena, in
-// creation order, none twice.
-bool robotsInOrder(const QStringList &robots, int robotCount)
+bool sameAsLogged(const QPointF &click, const QPointF &offset, const QPointF &destination)
 {
-    int last = -1;
+    return sameAsLogged(click.x(), offset.x(), destination.x()) &&
+           sameAsLogged(click.y(), offset.y(), destination.y());
+}
+
+// Robot names of a selection or command: each a robot of the arena, none
+// twice, in any order. The program lists a selection in its selection order,
+// which earlier builds took from the toolkit and which then differed from
+// run to run; a replay gives the destinations in the order logged.
+bool distinctRobots(const QStringList &robots, int robotCount)
+{
+    QList<bool> named(robotCount, false);
     for (const QString &name : robots) {
-        const int index = name.toInt();
-        if (index <= last || index >= robotCount)
+        bool ok = false;
+        const int index = name.toInt(&ok);
+        if (!ok || index < 0 || index >= robotCount || named[index] ||
+            name != QString::number(index))
             return false;
-        last = index;
+        named[index] = true;
     }
     return true;
 }
 
+// The farthest stage the log's lines reach, whether or not they follow.
+VerifiedRun::Stage stageOf(const QList<Event> &events)
+{
+    using Stage = VerifiedRun::Stage;
+    Stage stage = Stage::None;
+    for (const Event &event : events) {
+        Stage now = Stage::Consent;
+        switch (event.kind) {
+        case StudyLogReader::ArenaStarted:
+        case StudyLogReader::RobotCreated:
+        case StudyLogReader::TargetGroupCreated:
+            now = Stage::Tutorial;
+            break;
+        case StudyLogReader::TutorialConcluded:
+        case StudyLogReader::TestSetUp:
+        case StudyLogReader::ArenaComplete:
+            now = Stage::Test;
+            break;
+        case StudyLogReader::TestConcluded:
+        case StudyLogReader::SurveyAnswer:
+            now = Stage::Survey;
+            break;
+        case StudyLogReader::SurveyConcluded:
+            now = Stage::Complete;
+            break;
+        default:
+            break;
+        }
+        stage = qMax(stage, now);
+    }
+    return stage;
+}
+
 } // namespace
 
-RunVerifier::RunVerifier(VerifiedRun *run) : run(run) {}
+RunVerifier::RunVerifier(VerifiedRun *run, ArenaMaps *maps) : run(run), maps(maps) {}
 
 RunVerifier::~RunVerifier() = default;
 
-VerifiedRun RunVerifier::verify(const QString &name, const QString &log)
+VerifiedRun RunVerifier::verify(const QString &name, const QString &log, ArenaMaps *maps)
 {
     VerifiedRun run;
     run.name = name;
@@ -57,7 +115,7 @@ VerifiedRun RunVerifier::verify(const QString &name, const QString &log)
     run.lineCount = int(log.count(QLatin1Char('\n'))) + (log.endsWith(QLatin1Char('\n')) ? 0 : 1);
     run.startTime = reader.startTime();
 
-    RunVerifier verifier(&run);
+    RunVerifier verifier(&run, maps);
     verifier.events = reader.events();
     for (const StudyLogReader::Problem &problem : reader.problems()) {
         verifier.fail(problem.line, problem.reason == QLatin1String("unknown event")
@@ -73,7 +131,19 @@ VerifiedRun RunVerifier::verify(const QString &name, const QString &log)
     }
     if (run.startTime.isValid() && verifier.walk() && !log.endsWith(QLatin1Char('\n')))
         verifier.fail(run.lineCount, QStringLiteral("the last line has no line end: cut off"));
+    run.stageReached = stageOf(verifier.events);
     run.verified = run.problemLine == 0;
+    if (!run.startTime.isValid())
+        run.integrity = VerifiedRun::Integrity::Unreadable;
+    else if (run.verified)
+        run.integrity = VerifiedRun::Integrity::Intact;
+    // Every line follows up to where the log stops: after its last line, or
+    // inside it, the last line end missing.
+    else if (run.problemLine > run.lineCount ||
+             (run.problemLine == run.lineCount && !log.endsWith(QLatin1Char('\n'))))
+        run.integrity = VerifiedRun::Integrity::EndsEarly;
+    else
+        run.integrity = VerifiedRun::Integrity::Altered;
     return run;
 }
 
@@ -194,8 +264,8 @@ bool RunVerifier::openPage(const QList<StudyArenas::Plan> &page)
         arena.startMs = peek().milliseconds;
         arena.randomState = StudyRandom::state();
         run->arenas << arena;
-        std::unique_ptr<ArenaScene> built(
-            StudyArenas::build(page[i], run->conditions, placementLog.get()));
+        StudyArenas::Arena built(
+            StudyArenas::build(page[i], run->conditions, placementLog.get(), nullptr, maps));
         if (i == workingIndex) {
             working = int(run->arenas.size()) - 1;
             open.clear();
@@ -302,8 +372,8 @@ bool RunVerifier::selection(const Event &event)
     const StudyArenas::Plan &plan = run->arenas[working].plan;
     if (StudyArenas::selectionMethod(plan, run->conditions) == SelectionMethod::Off)
         return fail(event.line, QStringLiteral("nothing can be selected in %1").arg(plan.name));
-    if (!robotsInOrder(event.robots, int(plan.robots.size())))
-        return fail(event.line, QStringLiteral("not the arena's robots in their order"));
+    if (!distinctRobots(event.robots, int(plan.robots.size())))
+        return fail(event.line, QStringLiteral("not distinct robots of the arena"));
     return true;
 }
 
@@ -315,8 +385,8 @@ bool RunVerifier::command(const Event &event)
     const QPointF click = events[next - 1].position;
     if (StudyArenas::selectionMethod(plan, run->conditions) == SelectionMethod::Off)
         return fail(event.line, QStringLiteral("nothing can be selected in %1").arg(plan.name));
-    if (!robotsInOrder(event.robots, int(plan.robots.size())))
-        return fail(event.line, QStringLiteral("not the arena's robots in their order"));
+    if (!distinctRobots(event.robots, int(plan.robots.size())))
+        return fail(event.line, QStringLiteral("not distinct robots of the arena"));
     if (event.kind == StudyLogReader::RobotMoveCommand) {
         if (event.position != click)
             return fail(event.line, QStringLiteral("the robot is not sent to the right click"));
@@ -328,20 +398,20 @@ bool RunVerifier::command(const Event &event)
     switch (StudyArenas::movementMethod(plan, run->conditions)) {
     case MovementMethod::Formation: {
         // Each formation place taken by one robot.
-        QList<QPointF> places = GroupPlanner::formationSlots(click, n);
+        QList<QPointF> offsets = GroupPlanner::formationSlots(QPointF(0, 0), n);
         for (const QPointF &destination : event.points) {
             qsizetype i = 0;
-            while (i < places.size() && !sameAsLogged(places[i], destination))
+            while (i < offsets.size() && !sameAsLogged(click, offsets[i], destination))
                 ++i;
-            if (i == places.size())
+            if (i == offsets.size())
                 return fail(event.line, QStringLiteral("not the formation around the right click"));
-            places.removeAt(i);
+            offsets.removeAt(i);
         }
         return true;
     }
     case MovementMethod::Translation:
         for (const QPointF &destination : event.points) {
-            if (sameAsLogged(destination, click))
+            if (sameAsLogged(click, QPointF(0, 0), destination))
                 return true;
         }
         return fail(event.line, QStringLiteral("no robot of the group is sent to the right click"));

@@ -2,6 +2,7 @@
 #define RUNVERIFIER_H
 
 #include "base/studylogreader.h"
+#include "report/studyarenas.h"
 #include "report/verifiedrun.h"
 
 #include <QList>
@@ -10,7 +11,7 @@
 
 #include <memory>
 
-class ArenaScene;
+class ArenaMaps;
 class MyLogger;
 
 // Checks that a log is what the program writes, line by line: every line
@@ -26,18 +27,26 @@ class MyLogger;
 //
 // A log that was edited, cut short or mixed with another fails at the first
 // line that does not follow. What the participant clicked cannot be checked
-// beyond its form: a press at another point is as good as the one made.
+// beyond its form: a press at another point is as good as the one made. A
+// selection or command names distinct robots of its arena in the order the
+// program listed them, whichever that was; a command's destinations are
+// checked against its right click within the six significant digits that
+// the log keeps of each number.
+//
+// Integrity is all the verifier decides (VerifiedRun::integrity); how the
+// run's groups were achieved is the replay's evidence, beside it.
 class RunVerifier
 {
 public:
-    static VerifiedRun verify(const QString &name, const QString &log);
+    // With maps, the arenas take their map pictures and walls from there.
+    static VerifiedRun verify(const QString &name, const QString &log, ArenaMaps *maps = nullptr);
 
     ~RunVerifier();
 
 private:
     using Event = StudyLogReader::Event;
 
-    explicit RunVerifier(VerifiedRun *run);
+    RunVerifier(VerifiedRun *run, ArenaMaps *maps);
 
     bool walk();
     // Records the problem unless one on an earlier line is known; false.
@@ -66,13 +75,14 @@ private:
     bool survey();
 
     VerifiedRun *run;
+    ArenaMaps *maps;
     QList<Event> events;
     qsizetype next = 0;
 
     std::unique_ptr<MyLogger> placementLog;
     qsizetype placementLinesRead = 0;
     // The working arena, built again for its placements.
-    std::unique_ptr<ArenaScene> placement;
+    StudyArenas::Arena placement;
     int working = -1; // index into run->arenas
     int firstOfPage = 0;
     // The groups on the working arena's map, in order of creation.

@@ -3,6 +3,10 @@
 #include "arena/arenascene.h"
 #include "arena/studyconditions.h"
 #include "arena/targetlayout.h"
+#include "report/arenamaps.h"
+
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace StudyArenas {
 
@@ -123,12 +127,31 @@ MovementMethod movementMethod(const Plan &plan, const StudyConditions &condition
     return MovementMethod::Off;
 }
 
-ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger *log,
-                  QObject *parent)
+namespace {
+
+QMutex &sceneListLock()
 {
-    auto *arena =
-        new ArenaScene(log, plan.size, mapName(plan, conditions), selectionMethod(plan, conditions),
-                       movementMethod(plan, conditions), plan.eventsLeft, parent);
+    static QMutex lock;
+    return lock;
+}
+
+} // namespace
+
+ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger *log,
+                  QObject *parent, ArenaMaps *maps)
+{
+    ArenaScene *arena = nullptr;
+    if (maps) {
+        ArenaMapItem *map = maps->item(mapName(plan, conditions), plan.size);
+        QMutexLocker locker(&sceneListLock());
+        arena = new ArenaScene(log, plan.size, map, selectionMethod(plan, conditions),
+                               movementMethod(plan, conditions), plan.eventsLeft, parent);
+    } else {
+        QMutexLocker locker(&sceneListLock());
+        arena = new ArenaScene(log, plan.size, mapName(plan, conditions),
+                               selectionMethod(plan, conditions), movementMethod(plan, conditions),
+                               plan.eventsLeft, parent);
+    }
     arena->setManualClock(true);
     for (const RobotStart &robot : plan.robots)
         arena->addRobot(robot.colour, robot.position.x(), robot.position.y());
@@ -137,6 +160,12 @@ ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger 
     for (int order : plan.createdOrders)
         arena->createTargetGroup(order > 0 ? order : TargetLayout::randomOrder());
     return arena;
+}
+
+void end(ArenaScene *arena)
+{
+    QMutexLocker locker(&sceneListLock());
+    delete arena;
 }
 
 int workingArena(const QList<Plan> &page)

@@ -8,6 +8,9 @@
 #include <QPointF>
 #include <QString>
 
+#include <memory>
+
+class ArenaMaps;
 class ArenaScene;
 class MyLogger;
 class QObject;
@@ -69,9 +72,22 @@ MovementMethod movementMethod(const Plan &plan, const StudyConditions &condition
 
 // The arena as its page or window builds it, but on a clock stepped by hand
 // (ArenaScene::setManualClock): its robots, its shown groups and its created
-// groups, drawn from the run's generator where it stands.
+// groups, drawn from the run's generator where it stands. With maps, its map
+// picture and walls come from there.
+//
+// Arenas may be built on several threads at once (a report reads its logs on
+// all cores): the toolkit keeps every graphics scene of the application in
+// one list, unguarded, so building and ending an arena take a lock. An arena
+// built here is ended by end() (or an Arena pointer), on its own thread.
 ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger *log,
-                  QObject *parent = nullptr);
+                  QObject *parent = nullptr, ArenaMaps *maps = nullptr);
+void end(ArenaScene *arena);
+
+struct ArenaEnd
+{
+    void operator()(ArenaScene *arena) const { end(arena); }
+};
+using Arena = std::unique_ptr<ArenaScene, ArenaEnd>;
 
 // The arena of a page in which the participant works: the last one with
 // robots (the pictures before it only show), or the last one of all.

@@ -18,7 +18,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QMutexLocker>
 #include <QRegularExpression>
+#include <QThread>
 
 const char *const StudyReport::plotFile = "completion-times.png";
 const char *const StudyReport::plotSvgFile = "completion-times.svg";
@@ -46,7 +48,22 @@ QString number(double value)
 
 } // namespace
 
-StudyReport::StudyReport(const QString &directory) : dir(directory) {}
+StudyReport::StudyReport(const QString &directory)
+    : dir(directory), threadCount(qMax(1, QThread::idealThreadCount()))
+{
+}
+
+StudyReport::~StudyReport()
+{
+    // Runs still being read go on writing their pictures; wait for them.
+    for (std::future<Read> &run : reading)
+        run.wait();
+}
+
+void StudyReport::setThreads(int threads)
+{
+    threadCount = qMax(1, threads);
+}
 
 QString StudyReport::pagePath() const
 {
@@ -176,38 +193,84 @@ QString StudyReport::pictureName(const QString &run)
 QImage StudyReport::mapPicture(const VerifiedRun &run)
 {
     const QString map = run.conditionsRead ? run.conditions.mapName : QString();
-    auto it = maps.constFind(map);
-    if (it == maps.cend())
-        it = maps.insert(map, ReportPictures::mapPicture(map, PictureSide));
+    QMutexLocker locker(&backgroundsLock);
+    auto it = backgrounds.constFind(map);
+    if (it == backgrounds.cend())
+        it = backgrounds.insert(map, ReportPictures::mapPicture(map, PictureSide));
     return *it;
+}
+
+StudyReport::Read StudyReport::read(const QString &name, const QString &log, const QString &picture)
+{
+    Read read;
+    read.run = RunVerifier::verify(name, log, &maps);
+    read.replayed = RunReplay::replay(read.run, RunReplay::AtStep::StepFirst, &maps);
+    read.logged = LoggedRun::read(StudyLogReader::read(log).events());
+    read.summary = RunSummary::of(read.run, read.replayed, read.logged);
+    if (read.run.testArena() >= 0) {
+        const QString endedEarly =
+            read.logged.testEnded
+                ? QString()
+                : QStringLiteral("Ended early: the log stops before the test's end");
+        const QByteArray png = pngOf(ReportPictures::runPicture(
+            read.run, read.replayed, mapPicture(read.run), endedEarly));
+        QFile file(dir.filePath(picture));
+        if (!png.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+            file.write(png) == png.size())
+            read.summary.picture = picture;
+    }
+    return read;
+}
+
+void StudyReport::write(const Read &read)
+{
+    if (!read.unreadable.isEmpty()) {
+        tables.addUnreadable(read.summary.name, read.unreadable);
+    } else {
+        tables.add(read.run, read.replayed, read.logged,
+                   VerifiedRun::integrityWord(read.run.integrity));
+    }
+    if (!read.summary.picture.isEmpty())
+        written << read.summary.picture;
+    summaries << read.summary;
 }
 
 void StudyReport::add(const QString &name, const QString &log)
 {
-    const VerifiedRun run = RunVerifier::verify(name, log);
-    const ReplayedRun replayed = RunReplay::replay(run);
-    const LoggedRun logged = LoggedRun::read(StudyLogReader::read(log).events());
-    const QString integrity = RunSummary::integrityOf(run);
-    tables.add(run, replayed, logged, integrity);
-    RunSummary summary = RunSummary::of(run, replayed, logged);
-    if (run.testArena() >= 0) {
-        const QString endedEarly =
-            logged.testEnded ? QString()
-                             : QStringLiteral("Ended early: the log stops before the test's end");
-        const QString picture = pictureName(name);
-        QString ignored;
-        if (writeFile(picture,
-                      pngOf(ReportPictures::runPicture(run, replayed, mapPicture(run), endedEarly)),
-                      &ignored))
-            summary.picture = picture;
+    const QString picture = pictureName(name);
+    if (threadCount == 1) {
+        write(read(name, log, picture));
+        return;
     }
-    summaries << summary;
+    if (!pool) {
+        pool = std::make_unique<QThreadPool>();
+        pool->setMaxThreadCount(threadCount);
+    }
+    auto promise = std::make_shared<std::promise<Read>>();
+    reading.push_back(promise->get_future());
+    pool->start(
+        [this, promise, name, log, picture] { promise->set_value(read(name, log, picture)); });
+    // A few runs a thread queued keep every thread busy; the rest wait
+    // unread, so that a study of any size is held a few runs at a time.
+    while (reading.size() > size_t(4 * threadCount)) {
+        write(reading.front().get());
+        reading.pop_front();
+    }
 }
 
 void StudyReport::addUnreadable(const QString &name, const QString &reason)
 {
-    tables.addUnreadable(name, reason);
-    summaries << RunSummary::unreadable(name, reason);
+    Read read;
+    read.unreadable = reason;
+    read.summary = RunSummary::unreadable(name, reason);
+    if (reading.empty()) {
+        write(read);
+        return;
+    }
+    // In its place among the runs still being read.
+    std::promise<Read> ready;
+    ready.set_value(read);
+    reading.push_back(ready.get_future());
 }
 
 bool StudyReport::writeFile(const QString &name, const QByteArray &bytes, QString *error)
@@ -244,7 +307,7 @@ bool StudyReport::writeConditions(QString *error)
             if (!run.conditionsRead || !(run.conditions == condition))
                 continue;
             ++all;
-            if (run.integrity != QLatin1String("intact"))
+            if (!run.verified)
                 continue;
             ++intact;
             const double median = run.medianCompletionMs();
@@ -302,6 +365,10 @@ bool StudyReport::writeSources(QString *error)
 
 bool StudyReport::finish(QString *error)
 {
+    while (!reading.empty()) {
+        write(reading.front().get());
+        reading.pop_front();
+    }
     if (!tables.close(error) || !writeConditions(error) || !writeSources(error))
         return false;
     if (!writeFile(QStringLiteral("codebook.json"),

@@ -1,17 +1,27 @@
 #ifndef STUDYREPORT_H
 #define STUDYREPORT_H
 
+#include "report/arenamaps.h"
+#include "report/loggedrun.h"
 #include "report/logsources.h"
+#include "report/replayedrun.h"
 #include "report/reporttables.h"
 #include "report/runsummary.h"
+#include "report/verifiedrun.h"
 
 #include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+
+#include <deque>
+#include <future>
+#include <memory>
 
 // The researcher's report on a set of logs, written into one folder: each
 // log verified against its seed (RunVerifier) and replayed with the arenas
@@ -20,16 +30,25 @@
 // the logs came from (sources.csv, provenance.json), and report.html showing
 // them together (ReportPage).
 //
+// Runs are read on all cores: add() hands a log to the report's threads,
+// which verify, replay and draw it, and the rows are written in the order
+// the logs were added. The arenas' map pictures and walls are worked out
+// once per map and size for the whole report (ArenaMaps).
+//
 // A folder that an earlier report wrote is reused: the files that report
 // wrote, as its provenance.json lists them, are removed first, and nothing
 // else there is touched.
 struct ModelEstimates;
-struct VerifiedRun;
-
 class StudyReport
 {
 public:
     explicit StudyReport(const QString &directory);
+    ~StudyReport();
+
+    // How many logs are read at once: the machine's cores unless set before
+    // begin(); 1 reads each log on the calling thread as it is added.
+    void setThreads(int threads);
+    int threads() const { return threadCount; }
 
     // What made the report, for provenance.json.
     void setProvenance(const QString &version, const QString &commit,
@@ -43,17 +62,19 @@ public:
     // Makes the folder (or clears an earlier report's files from it) and
     // opens the tables.
     bool begin(QString *error);
-    // Verifies, replays and writes one run.
+    // Verifies, replays and writes one run (or has it done).
     void add(const QString &name, const QString &log);
     // A run whose log cannot be read: its row, and nothing else.
     void addUnreadable(const QString &name, const QString &reason);
-    // The figures, the summary tables, the page; closes the tables.
+    // Waits for the runs still being read; the figures, the summary tables,
+    // the page; closes the tables.
     bool finish(QString *error);
 
     const QList<RunSummary> &runs() const { return summaries; }
     // Why the model asked for was not fitted; empty if it was or none was.
     QString modelProblem() const { return modelFailure; }
     QString pagePath() const;
+    const ArenaMaps &arenaMaps() const { return maps; }
 
     static constexpr int PictureSide = 800;
     static const char *const plotFile;    // the figure as PNG
@@ -63,7 +84,20 @@ public:
     static const char *const provenanceFile;
 
 private:
+    struct Read
+    {
+        VerifiedRun run;
+        ReplayedRun replayed;
+        LoggedRun logged;
+        RunSummary summary;
+        // Why the log cannot be read; empty for one that can.
+        QString unreadable;
+    };
+
     QString pictureName(const QString &run);
+    // Verifies, replays and draws one log: on any of the report's threads.
+    Read read(const QString &name, const QString &log, const QString &picture);
+    void write(const Read &read);
     // The background of a run's picture; each map is drawn once a report.
     QImage mapPicture(const VerifiedRun &run);
     bool clearEarlierReport(QString *error);
@@ -77,7 +111,15 @@ private:
     ReportTables tables;
     QList<RunSummary> summaries;
     QSet<QString> pictureNames;
-    QHash<QString, QImage> maps;
+    ArenaMaps maps;
+    QMutex backgroundsLock;
+    QHash<QString, QImage> backgrounds;
+
+    int threadCount;
+    std::unique_ptr<QThreadPool> pool;
+    // The logs handed to the threads, in the order they were added.
+    std::deque<std::future<Read>> reading;
+
     QList<LogSources::Source> sourceList;
     QString version;
     QString commit;

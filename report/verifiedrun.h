@@ -52,9 +52,56 @@ struct VerifiedRun
     StudyConditions conditions;
     bool conditionsRead = false;
 
-    bool verified = false;
+    // What the seed and the arenas prove of the log: intact (every line
+    // follows), altered at problemLine, ends early (every line follows, but
+    // the log stops before the run's end: cut off at problemLine, or ended
+    // inside it), or unreadable (no header to take the seed from).
+    enum class Integrity { Intact, Altered, EndsEarly, Unreadable };
+    // How far the log reaches, from its own lines whether or not they follow:
+    // the conditions drawn after consent, the tutorial, the test, the survey,
+    // and the survey concluded. None for a log without a single event.
+    enum class Stage { None, Consent, Tutorial, Test, Survey, Complete };
+
+    Integrity integrity = Integrity::Unreadable;
+    Stage stageReached = Stage::None;
+    bool verified = false; // intact
     int problemLine = 0;
     QString problem;
+
+    // The words the report's tables use.
+    static QString integrityWord(Integrity integrity)
+    {
+        switch (integrity) {
+        case Integrity::Intact:
+            return QStringLiteral("intact");
+        case Integrity::Altered:
+            return QStringLiteral("altered");
+        case Integrity::EndsEarly:
+            return QStringLiteral("ends early");
+        case Integrity::Unreadable:
+            break;
+        }
+        return QStringLiteral("unreadable");
+    }
+    // Empty for None.
+    static QString stageWord(Stage stage)
+    {
+        switch (stage) {
+        case Stage::None:
+            break;
+        case Stage::Consent:
+            return QStringLiteral("consent");
+        case Stage::Tutorial:
+            return QStringLiteral("tutorial");
+        case Stage::Test:
+            return QStringLiteral("test");
+        case Stage::Survey:
+            return QStringLiteral("survey");
+        case Stage::Complete:
+            return QStringLiteral("complete");
+        }
+        return QString();
+    }
 
     QList<Arena> arenas;
     QList<Group> groups;

@@ -9,50 +9,130 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
+using Edit = std::function<QString(const QString &log)>;
+
+QStringList linesOf(const QString &log)
+{
+    QStringList lines = log.split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
+QString joined(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+qint64 timeOf(const QString &line)
+{
+    return line.section(QStringLiteral(" : "), 0, 0).toLongLong();
+}
+
+QString atTime(const QString &line, qint64 ms)
+{
+    return QString::number(ms) + QStringLiteral(" : ") + line.section(QStringLiteral(" : "), 1);
+}
+
+// The test's first achieved group whose tick (its achieved line and the
+// replacement made with it) can be moved by the given time without a line
+// going back, moved so: as if the log had said another time.
+QString achievementMoved(const QString &log, qint64 byMs)
+{
+    QStringList lines = linesOf(log);
+    qsizetype test = 0;
+    while (test < lines.size() &&
+           !lines[test].endsWith(QStringLiteral(" : Tutorial is concluded.")))
+        ++test;
+    for (qsizetype i = test; i < lines.size(); ++i) {
+        if (!lines[i].contains(QStringLiteral("Target with anchor at")))
+            continue;
+        const qint64 ms = timeOf(lines[i]);
+        qsizetype end = i;
+        while (end < lines.size() && timeOf(lines[end]) == ms)
+            ++end;
+        if (timeOf(lines[i - 1]) > ms + byMs || end == lines.size() ||
+            timeOf(lines[end]) < ms + byMs)
+            continue;
+        for (qsizetype j = i; j < end; ++j)
+            lines[j] = atTime(lines[j], ms + byMs);
+        return joined(lines);
+    }
+    qFatal("no achievement can move by %lld ms", byMs);
+}
+
+// The log without the right click and command at the given time.
+QString commandRemoved(const QString &log, const QString &at)
+{
+    QStringList lines = linesOf(log);
+    const qsizetype i = lines.indexOf(
+        QRegularExpression(QRegularExpression::escape(at + QStringLiteral(" : Right Mouse Down")) +
+                           QStringLiteral(".*")));
+    if (i < 0)
+        qFatal("no right click at %s", qPrintable(at));
+    lines.remove(i, 2);
+    return joined(lines);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Edit)
 
 class TestRunReplay : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void recordedRunReplaysWithinOneTick_data();
-    void recordedRunReplaysWithinOneTick();
+    void recordedRunReplaysWithoutAFlag_data();
+    void recordedRunReplaysWithoutAFlag();
     void commandAtAStepsMillisecondCameAfterTheStep_data();
     void commandAtAStepsMillisecondCameAfterTheStep();
     void replayFollowsTheTestsRobotsEveryStep();
-    void commandAtAnotherTimeIsMarkedWhereTheReplayParts();
+    void disagreementBeyondTheTimersIsFlagged_data();
+    void disagreementBeyondTheTimersIsFlagged();
 };
 
-void TestRunReplay::recordedRunReplaysWithinOneTick_data()
+void TestRunReplay::recordedRunReplaysWithoutAFlag_data()
 {
     QTest::addColumn<QString>("file");
-    // The stepped runs, and one that ran on real timers.
-    for (const QString &file : RecordedLogs::names() + QStringList{RecordedLogs::realTimerName()})
+    // The stepped runs, today's runs on real timers, and an earlier build's
+    // runs on real timers, with a timer per robot and target.
+    for (const QString &file : RecordedLogs::names() + RecordedLogs::realTimerNames() +
+                                   RecordedLogs::earlierBuildNames().filter(
+                                       QRegularExpression(QStringLiteral("-real-\\d+\\.log$"))))
         QTest::newRow(qPrintable(file)) << file;
 }
 
-void TestRunReplay::recordedRunReplaysWithinOneTick()
+void TestRunReplay::recordedRunReplaysWithoutAFlag()
 {
     QFETCH(QString, file);
     const VerifiedRun run = RunVerifier::verify(file, RecordedLogs::text(file));
     QVERIFY(run.verified);
     const ReplayedRun replayed = RunReplay::replay(run);
+    qInfo("median %lld ms, largest %lld ms, %d commands at a step's time, %lld ms replayed",
+          replayed.medianDifferenceMs, replayed.largestDifferenceMs, replayed.commandsAtStep,
+          replayed.replayedMs);
     QVERIFY2(
         replayed.follows,
         qPrintable(QStringLiteral("line %1: %2").arg(replayed.problemLine).arg(replayed.problem)));
-    qInfo("largest difference %lld ms, %d commands at a step's time, %lld ms replayed",
-          replayed.largestDifferenceMs, replayed.commandsAtStep, replayed.replayedMs);
-    QVERIFY(replayed.largestDifferenceMs >= 0);
-    QVERIFY(replayed.largestDifferenceMs <= ArenaScene::TickInterval);
+    QVERIFY(replayed.flagged.isEmpty());
+    QCOMPARE(replayed.achievedInLogOnly, 0);
+    QCOMPARE(replayed.achievedInReplayOnly, 0);
+    QVERIFY(replayed.medianDifferenceMs >= 0);
+    QVERIFY(replayed.medianDifferenceMs <= replayed.largestDifferenceMs);
+    QVERIFY(replayed.largestDifferenceMs <= RunReplay::ToleranceMs);
     for (int i = 0; i < run.groups.size(); ++i) {
         if (run.groups[i].achievedMs < 0)
             continue;
         const ReplayedRun::Group &group = replayed.groups[i];
+        QCOMPARE(group.differenceMs, group.achievedMs - run.groups[i].achievedMs);
+        QVERIFY(group.flag.isEmpty());
         // Every spot was covered, by at least one robot, which came there.
         QVERIFY2(!group.coveredBy.isEmpty(), qPrintable(QString::number(i)));
         QVERIFY(group.pathLength >= 0);
@@ -104,23 +184,62 @@ void TestRunReplay::replayFollowsTheTestsRobotsEveryStep()
     }
 }
 
-// A command moved a second later leaves the robot short of its group when
-// the log has it achieved: the replay marks the run at that group's line.
-void TestRunReplay::commandAtAnotherTimeIsMarkedWhereTheReplayParts()
+void TestRunReplay::disagreementBeyondTheTimersIsFlagged_data()
 {
-    QString log = RecordedLogs::text(QStringLiteral("simple-selection1-movement1.log"));
-    log.replace(QStringLiteral("1500 : Right Mouse Down at Position: (-121.003, 432.152)\n"
-                               "1500 : Robot 0 ordered"),
-                QStringLiteral("2500 : Right Mouse Down at Position: (-121.003, 432.152)\n"
-                               "2500 : Robot 0 ordered"));
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<int>("flagged");
+    QTest::addColumn<QString>("reason"); // of the first flagged group
+    QTest::addColumn<QString>("line");   // the first flagged group's line holds this
+
+    QTest::newRow("an achievement logged 150 ms late, as per-item timers could")
+        << Edit([](const QString &log) { return achievementMoved(log, 150); }) << 0 << QString()
+        << QString();
+    QTest::newRow("an achievement time edited 2 s earlier")
+        << Edit([](const QString &log) { return achievementMoved(log, -2000); }) << 1
+        << QStringLiteral("achieved 2000 ms later in the replay than in the log")
+        << QStringLiteral("Target with anchor at");
+    QTest::newRow("an achievement 3004 ms from the replay's")
+        << Edit([](const QString &log) { return achievementMoved(log, -3004); }) << 1
+        << QStringLiteral("achieved 3004 ms later in the replay than in the log")
+        << QStringLiteral("Target with anchor at");
+    // Its robot never goes: the group is not achieved in the replay, nor,
+    // since the replay draws no replacement for it, any group after it in
+    // its arena that the log has achieved.
+    QTest::newRow("a command removed")
+        << Edit([](const QString &log) { return commandRemoved(log, QStringLiteral("1500")); }) << 2
+        << QStringLiteral("achieved at 2600 ms in the log, not in the replay")
+        << QStringLiteral("2600 : Target with anchor at (-120.583, 434.747) and order 1 achieved.");
+}
+
+// The replay flags a group only beyond what the program's timers explain,
+// and says how far and why; the log's integrity is not its to judge.
+void TestRunReplay::disagreementBeyondTheTimersIsFlagged()
+{
+    QFETCH(Edit, edit);
+    QFETCH(int, flagged);
+    QFETCH(QString, reason);
+    QFETCH(QString, line);
+    const QString original = RecordedLogs::text(QStringLiteral("simple-selection1-movement1.log"));
+    const QString log = edit(original);
+    QVERIFY(log != original);
     const VerifiedRun run = RunVerifier::verify(QString(), log);
     QVERIFY2(run.verified, qPrintable(run.problem));
     const ReplayedRun replayed = RunReplay::replay(run);
-    QVERIFY(!replayed.follows);
-    const QStringList lines = log.split(QLatin1Char('\n'));
-    QCOMPARE(
-        lines.value(replayed.problemLine - 1),
-        QStringLiteral("2600 : Target with anchor at (-120.583, 434.747) and order 1 achieved."));
+    QCOMPARE(replayed.flagged.size(), flagged);
+    QCOMPARE(replayed.follows, flagged == 0);
+    if (flagged == 0) {
+        QCOMPARE(replayed.largestDifferenceMs, 150);
+        return;
+    }
+    const ReplayedRun::Flag &first = replayed.flagged.first();
+    QVERIFY2(first.reason.contains(reason), qPrintable(first.reason));
+    QCOMPARE(replayed.groups[first.group].flag, first.reason);
+    QCOMPARE(replayed.problemLine, first.line);
+    QVERIFY2(linesOf(log).value(first.line - 1).contains(line),
+             qPrintable(linesOf(log).value(first.line - 1)));
+    // How far, for a group achieved in both.
+    if (run.groups[first.group].achievedMs >= 0 && replayed.groups[first.group].achievedMs >= 0)
+        QVERIFY(qAbs(replayed.groups[first.group].differenceMs) > RunReplay::ToleranceMs);
 }
 
 QTEST_MAIN(TestRunReplay)

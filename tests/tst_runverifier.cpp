@@ -2,6 +2,8 @@
 // end-to-end test records verifies, and a log that was edited, cut short or
 // mixed with another fails at the first line that does not follow.
 #include "app/studyrun.h"
+#include "arena/arenarobot.h"
+#include "arena/arenascene.h"
 #include "arena/studyconditions.h"
 #include "base/mylogger.h"
 #include "base/studyrandom.h"
@@ -13,8 +15,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGraphicsSceneMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,9 +50,61 @@ int lineWith(const QStringList &lines, const QString &text, int from = 1)
 
 using Edit = std::function<QString(const QString &log, int *line)>;
 
+// The event texts an arena writes for a right click at the point, with its
+// robots selected in the order given: the press and the command.
+QStringList commandTexts(MovementMethod method, const QList<QPoint> &robots,
+                         const QList<int> &selected, const QPointF &click)
+{
+    const std::unique_ptr<MyLogger> log = MyLogger::inMemory(QTime(10, 0));
+    ArenaScene arena(log.get(), 3500, QString(), SelectionMethod::Click, method, 0);
+    arena.setManualClock(true);
+    for (const QPoint &robot : robots)
+        arena.addRobot(QStringLiteral("blue"), robot.x(), robot.y());
+    for (int robot : selected)
+        arena.robots()[robot]->setSelected(true);
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    press.setScenePos(click);
+    press.setButton(Qt::RightButton);
+    press.setButtons(Qt::RightButton);
+    QCoreApplication::sendEvent(&arena, &press);
+    const QStringList lines = linesOf(log->contents());
+    QStringList texts = lines.mid(lines.size() - 2);
+    for (QString &text : texts)
+        text = text.section(QStringLiteral(" : "), 1);
+    return texts;
+}
+
+// The log with the right click and command at the line holding the text
+// replaced by the given event texts, their times kept.
+QString withCommand(const QString &log, const QString &command, const QStringList &texts, int *line)
+{
+    QStringList lines = linesOf(log);
+    *line = lineWith(lines, command);
+    const QString time = lines[*line - 1].section(QStringLiteral(" : "), 0, 0);
+    if (!lines[*line - 2].contains(QStringLiteral("Right Mouse Down")) || texts.size() != 2)
+        qFatal("no right click before line %d", *line);
+    lines[*line - 2] = time + QStringLiteral(" : ") + texts[0];
+    lines[*line - 1] = time + QStringLiteral(" : ") + texts[1];
+    return joined(lines);
+}
+
+// A group command's line with its entries, each a robot with its
+// destination, listed the other way round.
+QString commandReversed(const QString &line)
+{
+    static const QRegularExpression entry(QStringLiteral(" \\d+ to \\([^)]*\\), "));
+    const qsizetype at = line.indexOf(QStringLiteral("Robot Group move command: ")) + 26;
+    QStringList entries;
+    for (auto it = entry.globalMatch(line.mid(at)); it.hasNext();)
+        entries.prepend(it.next().captured());
+    return line.left(at) + entries.join(QString());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(VerifiedRun::Integrity)
+Q_DECLARE_METATYPE(VerifiedRun::Stage)
 
 class TestRunVerifier : public QObject
 {
@@ -62,6 +118,12 @@ private slots:
     void headerOfAnotherRunWithTheSameConditionsFailsAtTheFirstGroup();
     void runLeftEarlyVerifies_data();
     void runLeftEarlyVerifies();
+    void whatTheProgramWritesVerifies_data();
+    void whatTheProgramWritesVerifies();
+    void earlierBuildsLogsVerify_data();
+    void earlierBuildsLogsVerify();
+    void integrityAndStageOfADamagedLog_data();
+    void integrityAndStageOfADamagedLog();
 };
 
 void TestRunVerifier::recordedRunsVerify_data()
@@ -79,6 +141,8 @@ void TestRunVerifier::recordedRunsVerify()
     const VerifiedRun run = RunVerifier::verify(file, RecordedLogs::text(file));
     QVERIFY2(run.verified,
              qPrintable(QStringLiteral("line %1: %2").arg(run.problemLine).arg(run.problem)));
+    QCOMPARE(run.integrity, VerifiedRun::Integrity::Intact);
+    QCOMPARE(run.stageReached, VerifiedRun::Stage::Complete);
     // The file's name says the conditions.
     QCOMPARE(QStringLiteral("%1-selection%2-movement%3")
                  .arg(run.conditions.mapName.section(QLatin1Char('.'), 0, 0))
@@ -145,6 +209,26 @@ void TestRunVerifier::editedLogFailsAtTheFirstLineThatDoesNotFollow_data()
         << replace(QStringLiteral("ordered to move to (-1089.02, 190.147)"),
                    QStringLiteral("ordered to move to (-1089.02, 190.148)"))
         << QStringLiteral("not sent to the right click");
+    QTest::newRow("a selection naming a robot twice")
+        << file
+        << replace(QStringLiteral("3300 : New Robot Selection: {0 1 } Size: 2"),
+                   QStringLiteral("3300 : New Robot Selection: {1 1 } Size: 2"))
+        << QStringLiteral("not distinct robots");
+    QTest::newRow("a selection naming a robot the arena lacks")
+        << file
+        << replace(QStringLiteral("5300 : New Robot Selection: {3 } Size: 1"),
+                   QStringLiteral("5300 : New Robot Selection: {4 } Size: 1"))
+        << QStringLiteral("not distinct robots");
+    QTest::newRow("a command naming a robot twice")
+        << file
+        << replace(QStringLiteral("Robot Group move command:  0 to (-755.942, 587.727),  1 to"),
+                   QStringLiteral("Robot Group move command:  0 to (-755.942, 587.727),  0 to"))
+        << QStringLiteral("not distinct robots");
+    QTest::newRow("a formation place beyond the click's rounding")
+        << file
+        << replace(QStringLiteral("0 to (-755.942, 587.727),  1 to (-505.942, 587.727)"),
+                   QStringLiteral("0 to (-755.942, 587.727),  1 to (-505.944, 587.727)"))
+        << QStringLiteral("not the formation around the right click");
     QTest::newRow("a time") << file
                             << replace(QStringLiteral("18500 : Target with anchor"),
                                        QStringLiteral("17550 : Target with anchor"))
@@ -311,6 +395,179 @@ void TestRunVerifier::runLeftEarlyVerifies()
     QVERIFY(verified.testEndMs >= verified.testShownMs);
     QCOMPARE(verified.answers[1], surveyAnswers > 0 ? 0 : -1);
     QCOMPARE(verified.answers[surveyAnswers + 1], -1);
+}
+
+void TestRunVerifier::whatTheProgramWritesVerifies_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Edit>("edit");
+
+    const QString formation = QStringLiteral("simple-selection1-movement1.log");
+    const QString translation = QStringLiteral("simple-selection1-movement2.log");
+    const QList<QPoint> square = {{-150, -150}, {150, 150}, {-150, 150}, {150, -150}};
+
+    // Earlier builds listed a selection in the toolkit's order, which
+    // differed from run to run; so do their commands.
+    QTest::newRow("a selection in another order")
+        << formation << Edit([](const QString &log, int *line) {
+               QStringList lines = linesOf(log);
+               *line =
+                   lineWith(lines, QStringLiteral("3300 : New Robot Selection: {0 1 2 } Size: 3"));
+               lines[*line - 1] = QStringLiteral("3300 : New Robot Selection: {2 0 1 } Size: 3");
+               return joined(lines);
+           });
+    QTest::newRow("a formation command in another order")
+        << formation << Edit([](const QString &log, int *line) {
+               QStringList lines = linesOf(log);
+               *line = lineWith(lines, QStringLiteral("3300 : Robot Group move command: "));
+               lines[*line - 1] = commandReversed(lines[*line - 1]);
+               return joined(lines);
+           });
+    QTest::newRow("a translation command in another order")
+        << translation << Edit([](const QString &log, int *line) {
+               QStringList lines = linesOf(log);
+               *line = lineWith(lines, QStringLiteral("14650 : Robot Group move command: "));
+               lines[*line - 1] = commandReversed(lines[*line - 1]);
+               return joined(lines);
+           });
+    // A place near 0 keeps digits that the click's logged form rounded
+    // away: 129.64564 is logged 129.646, its place 125 to the left 4.64564.
+    QTest::newRow("formation places with more digits than their click")
+        << formation << Edit([square](const QString &log, int *line) {
+               const QStringList texts = commandTexts(MovementMethod::Formation, square, {0, 1},
+                                                      QPointF(129.64564, 1175.45));
+               if (!texts.value(1).contains(QStringLiteral("4.64564")))
+                   qFatal("%s", qPrintable(texts.join(QLatin1Char('\n'))));
+               return withCommand(log, QStringLiteral("4300 : Robot Group move command: "), texts,
+                                  line);
+           });
+    QTest::newRow("a formation place logged in exponent form")
+        << formation << Edit([square](const QString &log, int *line) {
+               const QStringList texts = commandTexts(MovementMethod::Formation, square, {1, 0, 2},
+                                                      QPointF(125.0000049, -0.3));
+               if (!texts.value(1).contains(QStringLiteral("e-06")))
+                   qFatal("%s", qPrintable(texts.join(QLatin1Char('\n'))));
+               return withCommand(log, QStringLiteral("4300 : Robot Group move command: "), texts,
+                                  line);
+           });
+    QTest::newRow("a translation to a click whose digits were rounded away")
+        << translation << Edit([square](const QString &log, int *line) {
+               const QStringList texts = commandTexts(MovementMethod::Translation, square, {3, 1},
+                                                      QPointF(0.000123456789, -999.9996));
+               return withCommand(log, QStringLiteral("9300 : Robot Group move command: "), texts,
+                                  line);
+           });
+}
+
+// What the program writes verifies, whatever order it listed a selection in
+// and however the log rounded a command's click.
+void TestRunVerifier::whatTheProgramWritesVerifies()
+{
+    QFETCH(QString, file);
+    QFETCH(Edit, edit);
+    int line = 0;
+    const QString log = edit(RecordedLogs::text(file), &line);
+    QVERIFY(log != RecordedLogs::text(file));
+    const VerifiedRun run = RunVerifier::verify(file, log);
+    QVERIFY2(run.verified,
+             qPrintable(QStringLiteral("line %1: %2\n  %3")
+                            .arg(run.problemLine)
+                            .arg(run.problem, linesOf(log).value(run.problemLine - 1))));
+    QCOMPARE(run.integrity, VerifiedRun::Integrity::Intact);
+}
+
+void TestRunVerifier::earlierBuildsLogsVerify_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList files = RecordedLogs::earlierBuildNames();
+    QVERIFY(!files.isEmpty());
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(file)) << file;
+}
+
+// Logs of a build that listed selections in the toolkit's order (and had a
+// timer per robot and target) verify as they were written.
+void TestRunVerifier::earlierBuildsLogsVerify()
+{
+    QFETCH(QString, file);
+    const QString log = RecordedLogs::text(file);
+    const VerifiedRun run = RunVerifier::verify(file, log);
+    QVERIFY2(run.verified,
+             qPrintable(QStringLiteral("line %1: %2\n  %3")
+                            .arg(run.problemLine)
+                            .arg(run.problem, linesOf(log).value(run.problemLine - 1))));
+    QCOMPARE(run.stageReached, VerifiedRun::Stage::Complete);
+}
+
+void TestRunVerifier::integrityAndStageOfADamagedLog_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<VerifiedRun::Integrity>("integrity");
+    QTest::addColumn<VerifiedRun::Stage>("stage");
+
+    const auto cutBefore = [](const QString &text, bool insideTheLine) {
+        return Edit([text, insideTheLine](const QString &log, int *line) {
+            const QStringList lines = linesOf(log);
+            *line = lineWith(lines, text);
+            if (insideTheLine)
+                return joined(lines.mid(0, *line - 1)) + lines[*line - 1].left(10);
+            return joined(lines.mid(0, *line - 1));
+        });
+    };
+    QTest::newRow("intact") << Edit([](const QString &log, int *line) {
+        *line = 0;
+        return log;
+    }) << VerifiedRun::Integrity::Intact
+                            << VerifiedRun::Stage::Complete;
+    QTest::newRow("cut off in the tutorial")
+        << cutBefore(QStringLiteral("4300 : ArenaScene Started"), false)
+        << VerifiedRun::Integrity::EndsEarly << VerifiedRun::Stage::Tutorial;
+    QTest::newRow("cut off inside a line of the test")
+        << cutBefore(QStringLiteral("Target with anchor at (389.035, 547.121)"), true)
+        << VerifiedRun::Integrity::EndsEarly << VerifiedRun::Stage::Test;
+    QTest::newRow("cut off before the survey's end")
+        << cutBefore(QStringLiteral("Survey is concluded."), false)
+        << VerifiedRun::Integrity::EndsEarly << VerifiedRun::Stage::Survey;
+    QTest::newRow("cut off after the conditions")
+        << cutBefore(QStringLiteral("ArenaScene Started"), false)
+        << VerifiedRun::Integrity::EndsEarly << VerifiedRun::Stage::Consent;
+    QTest::newRow("altered in the test, read to its end")
+        << Edit([](const QString &log, int *line) {
+               QStringList lines = linesOf(log);
+               *line = lineWith(lines, QStringLiteral("anchor at (-1271.63, 704.291)"));
+               lines[*line - 1].replace(QStringLiteral("704.291"), QStringLiteral("704.292"));
+               return joined(lines);
+           })
+        << VerifiedRun::Integrity::Altered << VerifiedRun::Stage::Complete;
+    QTest::newRow("no header") << Edit([](const QString &log, int *line) {
+        *line = 1;
+        return linesOf(log).mid(1).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }) << VerifiedRun::Integrity::Unreadable
+                               << VerifiedRun::Stage::Complete;
+    QTest::newRow("not a log") << Edit([](const QString &, int *line) {
+        *line = 1;
+        return QStringLiteral("\x01\x02PK binary");
+    }) << VerifiedRun::Integrity::Unreadable
+                               << VerifiedRun::Stage::None;
+}
+
+// Integrity says whether the log is as written, and where it is not; the
+// stage says how far its lines reach, intact or not.
+void TestRunVerifier::integrityAndStageOfADamagedLog()
+{
+    QFETCH(Edit, edit);
+    QFETCH(VerifiedRun::Integrity, integrity);
+    QFETCH(VerifiedRun::Stage, stage);
+    int line = 0;
+    const QString log =
+        edit(RecordedLogs::text(QStringLiteral("simple-selection1-movement1.log")), &line);
+    const VerifiedRun run = RunVerifier::verify(QString(), log);
+    QCOMPARE(run.integrity, integrity);
+    QCOMPARE(run.verified, integrity == VerifiedRun::Integrity::Intact);
+    QCOMPARE(run.stageReached, stage);
+    if (integrity == VerifiedRun::Integrity::EndsEarly ||
+        integrity == VerifiedRun::Integrity::Altered)
+        QCOMPARE(run.problemLine, line);
 }
 
 QTEST_MAIN(TestRunVerifier)

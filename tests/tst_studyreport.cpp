@@ -111,8 +111,39 @@ QStringList testLines(const QString &log)
     }
     return test;
 }
+// The log with the test's first achieved group whose tick can move so
+// moved by the given time: its achieved line and the replacement drawn with
+// it, as if the log had said another time.
+QString achievementMoved(const QString &log, qint64 byMs)
+{
+    QStringList lines = log.split(QLatin1Char('\n'));
+    const auto timeOf = [](const QString &line) {
+        return line.section(QStringLiteral(" : "), 0, 0).toLongLong();
+    };
+    qsizetype i =
+        lines.indexOf(QRegularExpression(QStringLiteral(".* : Tutorial is concluded\\.")));
+    for (; i < lines.size() - 1; ++i) {
+        if (!lines[i].contains(QStringLiteral("Target with anchor at")))
+            continue;
+        const qint64 ms = timeOf(lines[i]);
+        qsizetype end = i;
+        while (end < lines.size() - 1 && timeOf(lines[end]) == ms)
+            ++end;
+        if (timeOf(lines[i - 1]) > ms + byMs || timeOf(lines[end]) < ms + byMs)
+            continue;
+        for (qsizetype j = i; j < end; ++j)
+            lines[j] = QString::number(ms + byMs) + QStringLiteral(" : ") +
+                       lines[j].section(QStringLiteral(" : "), 1);
+        return lines.join(QLatin1Char('\n'));
+    }
+    qFatal("no achievement moves by %lld ms", byMs);
+}
+
+using Logs = QList<QPair<QString, QString>>;
 
 } // namespace
+
+Q_DECLARE_METATYPE(Logs)
 
 class TestStudyReport : public QObject
 {
@@ -147,6 +178,9 @@ private slots:
     void runPictureMarksATestThatEndedEarly();
     void completionFigureShowsEveryMap();
     void completionFigureSvgHasOnePointPerRunAndGroupSize();
+    void pageListsOnlyRealProblems_data();
+    void pageListsOnlyRealProblems();
+    void twoThreadsWriteWhatOneWrites();
 
 private:
     QTemporaryDir dir;
@@ -175,13 +209,14 @@ void TestStudyReport::tablesHaveTheirHeadersAndReadBackWithoutOptions_data()
     QTest::newRow("runs") << QStringLiteral("runs.csv")
                           << QStringList{"run",
                                          "integrity",
+                                         "integrity_line",
+                                         "integrity_reason",
+                                         "stage_reached",
                                          "started_at",
                                          "seed",
                                          "map",
                                          "selection",
                                          "movement",
-                                         "verified",
-                                         "problem",
                                          "tutorial_ms",
                                          "test_ms",
                                          "survey_ms",
@@ -195,16 +230,21 @@ void TestStudyReport::tablesHaveTheirHeadersAndReadBackWithoutOptions_data()
                                          "test_move_commands",
                                          "test_selection_changes",
                                          "test_selection_lines",
-                                         "replay_follows",
-                                         "replay_problem",
-                                         "replay_largest_difference_ms",
+                                         "replay_median_ms",
+                                         "replay_largest_ms",
+                                         "replay_in_log_only",
+                                         "replay_in_replay_only",
+                                         "replay_flagged_groups",
+                                         "replay_flags",
                                          "commands_at_step_time"}
                           << QStringList{"seed",
                                          "test_ms",
                                          "q1",
                                          "test_groups_achieved",
                                          "test_selection_changes",
-                                         "replay_largest_difference_ms"};
+                                         "replay_median_ms",
+                                         "replay_largest_ms",
+                                         "replay_flagged_groups"};
     QTest::newRow("test groups")
         << QStringLiteral("test_groups.csv")
         << QStringList{"run",        "integrity",   "map",           "selection",
@@ -234,7 +274,8 @@ void TestStudyReport::tablesHaveTheirHeadersAndReadBackWithoutOptions_data()
                             << QStringList{"run",        "integrity",   "arena",
                                            "index",      "order",       "anchor_x",
                                            "anchor_y",   "created_ms",  "achieved_ms",
-                                           "replay_achieved_ms", "covered_by", "path_length"}
+                                           "replay_achieved_ms", "covered_by", "path_length",
+                                           "replay_difference_ms", "replay_flag"}
                             << QStringList{"index", "order", "anchor_x", "anchor_y", "created_ms"};
     QTest::newRow("commands") << QStringLiteral("commands.csv")
                               << QStringList{"run", "integrity", "arena", "ms",
@@ -327,8 +368,9 @@ void TestStudyReport::everyRowCarriesItsRunAndIntegrity()
         QCOMPARE(row[1], integrity[row[0]]);
         kinds.insert(row[1]);
     }
-    // Altered runs are in every table that has rows for them, not dropped.
-    QVERIFY2(kinds.contains(QStringLiteral("altered")), qPrintable(file));
+    // Runs that are not intact are in every table that has rows for them,
+    // not dropped.
+    QVERIFY2(kinds.contains(QStringLiteral("intact")) && kinds.size() >= 2, qPrintable(file));
 }
 
 void TestStudyReport::runsTableHasOneRowPerRun_data()
@@ -363,8 +405,10 @@ void TestStudyReport::runsTableHasOneRowPerRun()
                                     : QStringLiteral("translation"));
     QCOMPARE(field("integrity"), QStringLiteral("intact"));
     QCOMPARE(field("started_at"), log.section(QLatin1Char('\n'), 0, 0).mid(11));
-    QCOMPARE(field("verified"), QStringLiteral("true"));
-    QCOMPARE(field("problem"), QString());
+    QCOMPARE(field("integrity"), QStringLiteral("intact"));
+    QCOMPARE(field("integrity_line"), QString());
+    QCOMPARE(field("integrity_reason"), QString());
+    QCOMPARE(field("stage_reached"), QStringLiteral("complete"));
     QCOMPARE(field("test_groups_achieved"), QStringLiteral("10"));
     QCOMPARE(field("test_ms"), QString::number(timeOf(log, QStringLiteral("Test is concluded.")) -
                                                timeOf(log, QStringLiteral("ArenaScene Setup"))));
@@ -376,8 +420,10 @@ void TestStudyReport::runsTableHasOneRowPerRun()
         QCOMPARE(field(qPrintable(QStringLiteral("q%1").arg(question))),
                  answer.captured(1) == QLatin1String("0") ? QString() : answer.captured(1));
     }
-    QCOMPARE(field("replay_follows"), QStringLiteral("true"));
-    QCOMPARE(field("replay_largest_difference_ms"), QStringLiteral("0"));
+    QCOMPARE(field("replay_median_ms"), QStringLiteral("0"));
+    QCOMPARE(field("replay_largest_ms"), QStringLiteral("0"));
+    QCOMPARE(field("replay_flagged_groups"), QStringLiteral("0"));
+    QCOMPARE(field("replay_flags"), QString());
 }
 
 void TestStudyReport::groupsCommandsAndStepsHaveOneRowEach_data()
@@ -540,7 +586,7 @@ void TestStudyReport::countsComeFromTheLogWhetherOrNotTheRunIsIntact_data()
                              << QStringLiteral("20450") << QStringLiteral("4");
     // Cut after the test's fourth achieved group: what the log tells, and
     // nothing of what it does not.
-    QTest::newRow("cut short") << QStringLiteral("truncated.txt") << QStringLiteral("altered")
+    QTest::newRow("cut short") << QStringLiteral("truncated.txt") << QStringLiteral("ends early")
                                << QStringLiteral("7") << QStringLiteral("4") << QString()
                                << QString();
     QTest::newRow("unanswered question 4")
@@ -814,6 +860,92 @@ void TestStudyReport::completionFigureSvgHasOnePointPerRunAndGroupSize()
     for (const char *label : {"groups of 1 target", "groups of 4 targets", "formation", "box",
                                  "rooms", "cavesq", "simple"})
         QVERIFY2(texts.contains(QLatin1String(label)), label);
+}
+
+void TestStudyReport::pageListsOnlyRealProblems_data()
+{
+    QTest::addColumn<Logs>("logs");
+    QTest::addColumn<QStringList>("problems"); // each in the list, in this order; none: no list
+
+    const QString intact = RecordedLogs::text(QStringLiteral("simple-selection2-movement2.log"));
+    const QString other = RecordedLogs::text(QStringLiteral("rooms-selection1-movement2.log"));
+    const QString real = RecordedLogs::text(RecordedLogs::realTimerName());
+    QString altered = other;
+    altered.replace(QStringLiteral("Chose map type rooms.png"),
+                    QStringLiteral("Chose map type simple.png"));
+    QTest::newRow("intact runs, replayed within the tolerance")
+        << Logs{{"a.log", intact}, {"b.log", real}} << QStringList();
+    QTest::newRow("an altered run and a cut one")
+        << Logs{{"a.log", intact},
+                {"b.log", altered},
+                {"c.log", intact.left(intact.indexOf(QStringLiteral("Test is concluded.")))}}
+        << QStringList{QStringLiteral("b.log</b>: altered, line 2: the seed"),
+                       QStringLiteral("c.log</b>: ends early in the test, line")};
+    QTest::newRow("an achievement time edited by 2 s")
+        << Logs{{"a.log", achievementMoved(intact, -2000)}, {"b.log", real}}
+        << QStringList{QStringLiteral("a.log</b>: 1 replayed group flagged: test group")};
+}
+
+// The page's headline names what needs a look: runs that are not intact
+// and groups the replay flags, and nothing of runs that are in order.
+void TestStudyReport::pageListsOnlyRealProblems()
+{
+    QFETCH(Logs, logs);
+    QFETCH(QStringList, problems);
+    QTemporaryDir folder;
+    StudyReport report(folder.path());
+    QString error;
+    QVERIFY2(report.begin(&error), qPrintable(error));
+    for (const auto &log : logs)
+        report.add(log.first, log.second);
+    QVERIFY2(report.finish(&error), qPrintable(error));
+    QFile file(report.pagePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    if (problems.isEmpty()) {
+        QVERIFY2(page.contains(QStringLiteral("<p id=\"problems\">No problems")), qPrintable(page));
+        return;
+    }
+    const qsizetype start = page.indexOf(QStringLiteral("<ul id=\"problems\">"));
+    QVERIFY(start >= 0);
+    const QString list = page.mid(start, page.indexOf(QStringLiteral("</ul>"), start) - start);
+    QCOMPARE(list.count(QStringLiteral("<li>")), problems.size());
+    qsizetype at = 0;
+    for (const QString &problem : problems) {
+        at = list.indexOf(problem, at);
+        QVERIFY2(at >= 0, qPrintable(problem + QStringLiteral("\n") + list));
+    }
+}
+
+// The runs read on two threads give the tables one thread gives, row for
+// row in the order the logs were added.
+void TestStudyReport::twoThreadsWriteWhatOneWrites()
+{
+    QByteArray tables[2][6];
+    for (int threads = 1; threads <= 2; ++threads) {
+        QTemporaryDir folder;
+        StudyReport report(folder.path());
+        report.setThreads(threads);
+        QString error;
+        QVERIFY2(report.begin(&error), qPrintable(error));
+        for (int round = 0; round < 3; ++round) {
+            for (const QString &name : RecordedLogs::names() + RecordedLogs::earlierBuildNames())
+                report.add(QStringLiteral("%1-%2").arg(round).arg(name), RecordedLogs::text(name));
+        }
+        QVERIFY2(report.finish(&error), qPrintable(error));
+        // Each map and size's walls worked out once: the tutorial's three
+        // sizes of the open field and the test's three maps.
+        QCOMPARE(report.arenaMaps().prepared(), 6);
+        for (int i = 0; i < 6; ++i) {
+            QFile file(QDir(folder.path()).filePath(QLatin1String(ReportTables::tables()[i].file)));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            tables[threads - 1][i] = file.readAll();
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        QVERIFY(!tables[0][i].isEmpty());
+        QVERIFY2(tables[0][i] == tables[1][i], ReportTables::tables()[i].file);
+    }
 }
 
 QTEST_MAIN(TestStudyReport)

@@ -105,8 +105,9 @@ void TestVeltranoReport::initTestCase()
     const Outcome outcome =
         runReport({QStringLiteral("--out"), recordedReport, RecordedLogs::folder()});
     QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
-    QVERIFY2(outcome.output.startsWith(QStringLiteral("12 runs, 12 intact, 12 replayed")),
-             qPrintable(outcome.output));
+    QVERIFY2(
+        outcome.output.startsWith(QStringLiteral("12 runs, 12 intact, 0 replayed groups flagged")),
+        qPrintable(outcome.output));
 }
 
 void TestVeltranoReport::exitStatusSaysWhetherEveryRunIsIntact_data()

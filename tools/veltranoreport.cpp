@@ -2,9 +2,9 @@
 //
 // Verifies every stored log against its seed, replays it with the arenas
 // and writes the tables, the pictures and report.html into DIR. Exit status:
-// 0 when every run is intact and every file a run; 1 when a run is altered or
-// unreadable, or a file was skipped (the report is written for all); 2 when
-// an input cannot be opened or the arguments are wrong.
+// 0 when every run is intact and every file a run; 1 when a run is altered,
+// ends early or is unreadable, or a file was skipped (the report is written
+// for all); 2 when an input cannot be opened or the arguments are wrong.
 #include "report/logsources.h"
 #include "report/studyreport.h"
 #include "reportversion.h"
@@ -70,7 +70,8 @@ removed first, nothing else.
 
 Exit status:
   0  every run intact, every file a run (or plainly not a log)
-  1  a run altered or unreadable, or a file skipped; the report is written
+  1  a run altered, ending early or unreadable, or a file skipped; the
+     report is written for all
   2  wrong arguments, or an input that cannot be opened)";
 
 // Debian's Python, which has the packages scripts/setup installs, before any
@@ -213,7 +214,7 @@ int main(int argc, char **argv)
     // thousands of logs gets a few lines, not thousands.
     QMap<QString, int> problems;
     QMap<QString, QString> example;
-    int intact = 0, replayed = 0;
+    int intact = 0, flagged = 0;
     const auto note = [&](const QString &what, const QString &who) {
         if (!problems.contains(what))
             example.insert(what, who);
@@ -221,16 +222,16 @@ int main(int argc, char **argv)
     };
     static const QRegularExpression lineNumber(QStringLiteral("^line \\d+: "));
     for (const RunSummary &run : report.runs()) {
-        intact += run.integrity == QLatin1String("intact");
-        replayed += run.verified && run.replayWithinOneTick();
-        if (run.integrity != QLatin1String("intact"))
+        intact += run.verified;
+        flagged += int(run.flaggedGroups.size());
+        if (!run.verified)
             note(QStringLiteral("run(s) %1: %2")
-                     .arg(run.integrity, QString(run.problem).remove(lineNumber)),
+                     .arg(VerifiedRun::integrityWord(run.integrity),
+                          QString(run.problem).remove(lineNumber)),
                  run.name + QStringLiteral(", ") + run.problem);
-        else if (!run.replayFollows)
-            note(QStringLiteral("run(s) whose replay does not follow: %1")
-                     .arg(QString(run.replayProblem).remove(lineNumber)),
-                 run.name + QStringLiteral(", ") + run.replayProblem);
+        if (!run.flaggedGroups.isEmpty())
+            note(QStringLiteral("run(s) with replayed groups flagged"),
+                 run.name + QStringLiteral(", ") + run.flaggedGroups.first());
     }
     int skipped = 0;
     for (const LogSources::Source &source : logs.sources()) {
@@ -251,11 +252,10 @@ int main(int argc, char **argv)
     if (!report.modelProblem().isEmpty())
         say(stderr, QStringLiteral("veltrano-report: the model was not fitted: ") +
                         report.modelProblem());
-    say(stdout, QStringLiteral("%1 runs, %2 intact, %3 replayed within one target tick; "
-                               "report in %4")
+    say(stdout, QStringLiteral("%1 runs, %2 intact, %3 replayed groups flagged; report in %4")
                     .arg(total)
                     .arg(intact)
-                    .arg(replayed)
+                    .arg(flagged)
                     .arg(QDir::toNativeSeparators(report.pagePath())));
     return intact == total && skipped == 0 ? 0 : 1;
 }

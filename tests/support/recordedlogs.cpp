@@ -25,12 +25,42 @@ QString realTimerName()
     return QStringLiteral("simple-selection1-movement1-real.log");
 }
 
+namespace {
+
+QString realTimerFolder()
+{
+    return QStringLiteral(VELTRANO_SOURCE_DIR "/tests/data/realtimers");
+}
+
+QString earlierBuildFolder()
+{
+    return QStringLiteral(VELTRANO_SOURCE_DIR "/tests/data/earlier");
+}
+
+} // namespace
+
+QStringList realTimerNames()
+{
+    QStringList names =
+        QDir(realTimerFolder()).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+    names.removeOne(realTimerName());
+    return QStringList{realTimerName()} + names;
+}
+
+QStringList earlierBuildNames()
+{
+    return QDir(earlierBuildFolder()).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+}
+
 QString path(const QString &name)
 {
-    const QString stepped = QDir(folder()).filePath(name);
-    if (QFile::exists(stepped))
-        return stepped;
-    return QStringLiteral(VELTRANO_SOURCE_DIR "/tests/data/realtimers/") + name;
+    for (const QString &folder :
+         {RecordedLogs::folder(), realTimerFolder(), earlierBuildFolder()}) {
+        const QString file = QDir(folder).filePath(name);
+        if (QFile::exists(file))
+            return file;
+    }
+    return QDir(realTimerFolder()).filePath(name);
 }
 
 QString text(const QString &name)

@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // The logs the end-to-end test records (tests/data/recorded: one run on the
-// stepped clock for each pair of map and methods) and the run on real timers
-// it keeps as an example (tests/data/realtimers).
+// stepped clock for each pair of map and methods), the runs on real timers
+// it kept (tests/data/realtimers), and logs of an earlier build of the
+// program (tests/data/earlier), kept as it wrote them.
 namespace RecordedLogs {
 
 QString folder();
@@ -17,8 +18,12 @@ QString folder();
 QString damagedFolder();
 // The stepped runs' file names, in order.
 QStringList names();
-// The kept run on real timers.
+// The kept run on real timers that the end-to-end test records anew.
 QString realTimerName();
+// Every kept run of today's program on real timers, that one first.
+QStringList realTimerNames();
+// The earlier build's logs: its runs on real timers end in -real.log.
+QStringList earlierBuildNames();
 // The file of either kind of run, by its name.
 QString path(const QString &name);
 QString text(const QString &name);
