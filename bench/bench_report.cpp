@@ -7,8 +7,8 @@
 // and the ratio. It then prints how closely each run replays under either
 // order of a command and a step logged at the same millisecond.
 #include "benchreport.h"
-#include "report/loggedrun.h"
 #include "report/arenamaps.h"
+#include "report/loggedrun.h"
 #include "report/replayedrun.h"
 #include "report/runreplay.h"
 #include "report/runsummary.h"

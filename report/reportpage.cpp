@@ -223,9 +223,8 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
                                "<th>95% interval</th><th>p</th></tr>\n");
         for (const ModelEstimates::Term &term : model->terms)
             page += row({escaped(term.label), QString::number(term.ratio, 'f', 2),
-                         QStringLiteral("%1 – %2")
-                             .arg(QString::number(term.low, 'f', 2),
-                                  QString::number(term.high, 'f', 2)),
+                         QStringLiteral("%1 – %2").arg(QString::number(term.low, 'f', 2),
+                                                       QString::number(term.high, 'f', 2)),
                          QString::number(term.pValue, 'g', 2)},
                         {true});
         page += QStringLiteral("</table>\n<p><img id=\"model\" src=\"") + escaped(modelFigure) +

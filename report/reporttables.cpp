@@ -49,8 +49,8 @@ const QList<ReportTables::Table> &ReportTables::tables()
          {"run", "integrity", "map", "selection", "movement", "item", "item_text", "answer"}},
         {"groups.csv",
          {"run", "integrity", "arena", "index", "order", "anchor_x", "anchor_y", "created_ms",
-          "achieved_ms", "replay_achieved_ms", "covered_by", "path_length",
-          "replay_difference_ms", "replay_flag"}},
+          "achieved_ms", "replay_achieved_ms", "covered_by", "path_length", "replay_difference_ms",
+          "replay_flag"}},
         {"commands.csv", {"run", "integrity", "arena", "ms", "kind", "robots", "x", "y"}},
         {"trajectories.csv.gz", {"run", "integrity", "arena", "ms", "robot", "x", "y"}},
     };
@@ -86,9 +86,8 @@ bool ReportTables::open(const QString &directory, QString *error)
     for (int i = 0; i < tables().size(); ++i) {
         const QString file = QLatin1String(tables()[i].file);
         const QString path = dir.filePath(file);
-        const auto compression = file.endsWith(QLatin1String(".gz"))
-                                     ? CsvWriter::Compression::Gzip
-                                     : CsvWriter::Compression::None;
+        const auto compression = file.endsWith(QLatin1String(".gz")) ? CsvWriter::Compression::Gzip
+                                                                     : CsvWriter::Compression::None;
         if (!writers[i]->open(path, tables()[i].columns, compression)) {
             *error = QStringLiteral("cannot write %1: %2")
                          .arg(QDir::toNativeSeparators(path), writers[i]->errorString());
@@ -110,8 +109,8 @@ bool ReportTables::close(QString *error)
     return written;
 }
 
-void ReportTables::add(const VerifiedRun &run, const ReplayedRun &replayed,
-                       const LoggedRun &logged, const QString &integrity)
+void ReportTables::add(const VerifiedRun &run, const ReplayedRun &replayed, const LoggedRun &logged,
+                       const QString &integrity)
 {
     addRun(run, replayed, logged, integrity);
     addTestGroups(run, logged, integrity);
@@ -188,8 +187,7 @@ void ReportTables::addSurvey(const VerifiedRun &run, const LoggedRun &logged,
     for (int question = 1; question <= SurveyQuestions::count; ++question) {
         survey << run.name << integrity;
         conditions(survey, logged);
-        survey << question
-               << QString::fromLatin1(SurveyQuestions::all()[question - 1].text);
+        survey << question << QString::fromLatin1(SurveyQuestions::all()[question - 1].text);
         survey.known(logged.answers[question]);
         survey.endRow();
     }

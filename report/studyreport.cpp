@@ -17,8 +17,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QMutexLocker>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -104,15 +104,13 @@ bool StudyReport::fitModel(ModelEstimates *model, QString *why)
             written << QLatin1String(file);
     }
     if (fit.exitStatus() != QProcess::NormalExit || fit.exitCode() != 0) {
-        const QStringList said = QString::fromLocal8Bit(fit.readAllStandardError())
-                                     .trimmed()
-                                     .split(QLatin1Char('\n'));
+        const QStringList said =
+            QString::fromLocal8Bit(fit.readAllStandardError()).trimmed().split(QLatin1Char('\n'));
         *why = said.last().isEmpty() ? QStringLiteral("the script failed") : said.last();
         return false;
     }
     QString error;
-    if (!ModelEstimates::read(dir.filePath(QStringLiteral("model-estimates.csv")), model,
-                              &error)) {
+    if (!ModelEstimates::read(dir.filePath(QStringLiteral("model-estimates.csv")), model, &error)) {
         *why = QStringLiteral("model-estimates.csv: ") + error;
         return false;
     }
@@ -125,12 +123,15 @@ bool StudyReport::clearEarlierReport(QString *error)
     if (!provenance.exists())
         return true;
     if (!provenance.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read the earlier report's %1: %2")
-                     .arg(QDir::toNativeSeparators(provenance.fileName()), provenance.errorString());
+        *error =
+            QStringLiteral("cannot read the earlier report's %1: %2")
+                .arg(QDir::toNativeSeparators(provenance.fileName()), provenance.errorString());
         return false;
     }
-    const QJsonArray outputs =
-        QJsonDocument::fromJson(provenance.readAll()).object().value(QStringLiteral("outputs")).toArray();
+    const QJsonArray outputs = QJsonDocument::fromJson(provenance.readAll())
+                                   .object()
+                                   .value(QStringLiteral("outputs"))
+                                   .toArray();
     provenance.close();
     const QString root = QFileInfo(dir.path()).canonicalFilePath();
     for (const QJsonValue &output : outputs) {
@@ -160,7 +161,8 @@ bool StudyReport::begin(QString *error)
         return false;
     }
     if (!dir.mkpath(QStringLiteral("."))) {
-        *error = QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(dir.path()));
+        *error =
+            QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(dir.path()));
         return false;
     }
     if (!clearEarlierReport(error))
@@ -212,8 +214,8 @@ StudyReport::Read StudyReport::read(const QString &name, const QString &log, con
             read.logged.testEnded
                 ? QString()
                 : QStringLiteral("Ended early: the log stops before the test's end");
-        const QByteArray png = pngOf(ReportPictures::runPicture(
-            read.run, read.replayed, mapPicture(read.run), endedEarly));
+        const QByteArray png = pngOf(
+            ReportPictures::runPicture(read.run, read.replayed, mapPicture(read.run), endedEarly));
         QFile file(dir.filePath(picture));
         if (!png.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
             file.write(png) == png.size())

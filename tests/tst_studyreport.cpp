@@ -245,40 +245,60 @@ void TestStudyReport::tablesHaveTheirHeadersAndReadBackWithoutOptions_data()
                                          "replay_median_ms",
                                          "replay_largest_ms",
                                          "replay_flagged_groups"};
-    QTest::newRow("test groups")
-        << QStringLiteral("test_groups.csv")
-        << QStringList{"run",        "integrity",   "map",           "selection",
-                       "movement",   "group",       "group_size",    "created_ms",
-                       "achieved_ms", "completion_ms", "groups_open_at_creation",
-                       "commands_while_open"}
-        << QStringList{"group", "group_size", "created_ms", "completion_ms",
-                       "groups_open_at_creation", "commands_while_open"};
+    QTest::newRow("test groups") << QStringLiteral("test_groups.csv")
+                                 << QStringList{"run",
+                                                "integrity",
+                                                "map",
+                                                "selection",
+                                                "movement",
+                                                "group",
+                                                "group_size",
+                                                "created_ms",
+                                                "achieved_ms",
+                                                "completion_ms",
+                                                "groups_open_at_creation",
+                                                "commands_while_open"}
+                                 << QStringList{"group",
+                                                "group_size",
+                                                "created_ms",
+                                                "completion_ms",
+                                                "groups_open_at_creation",
+                                                "commands_while_open"};
     QTest::newRow("survey") << QStringLiteral("survey.csv")
                             << QStringList{"run",      "integrity", "map",       "selection",
                                            "movement", "item",      "item_text", "answer"}
                             << QStringList{"item", "answer"};
-    QTest::newRow("conditions")
-        << QStringLiteral("conditions.csv")
-        << QStringList{"map",
-                       "selection",
-                       "movement",
-                       "runs",
-                       "runs_intact",
-                       "runs_with_groups",
-                       "median_completion_ms",
-                       "mean_completion_ms",
-                       "ci95_low_ms",
-                       "ci95_high_ms"}
-        << QStringList{"runs", "runs_intact", "median_completion_ms", "mean_completion_ms"};
+    QTest::newRow("conditions") << QStringLiteral("conditions.csv")
+                                << QStringList{"map",
+                                               "selection",
+                                               "movement",
+                                               "runs",
+                                               "runs_intact",
+                                               "runs_with_groups",
+                                               "median_completion_ms",
+                                               "mean_completion_ms",
+                                               "ci95_low_ms",
+                                               "ci95_high_ms"}
+                                << QStringList{"runs", "runs_intact", "median_completion_ms",
+                                               "mean_completion_ms"};
     QTest::newRow("groups") << QStringLiteral("groups.csv")
-                            << QStringList{"run",        "integrity",   "arena",
-                                           "index",      "order",       "anchor_x",
-                                           "anchor_y",   "created_ms",  "achieved_ms",
-                                           "replay_achieved_ms", "covered_by", "path_length",
-                                           "replay_difference_ms", "replay_flag"}
+                            << QStringList{"run",
+                                           "integrity",
+                                           "arena",
+                                           "index",
+                                           "order",
+                                           "anchor_x",
+                                           "anchor_y",
+                                           "created_ms",
+                                           "achieved_ms",
+                                           "replay_achieved_ms",
+                                           "covered_by",
+                                           "path_length",
+                                           "replay_difference_ms",
+                                           "replay_flag"}
                             << QStringList{"index", "order", "anchor_x", "anchor_y", "created_ms"};
     QTest::newRow("commands") << QStringLiteral("commands.csv")
-                              << QStringList{"run", "integrity", "arena", "ms",
+                              << QStringList{"run",  "integrity", "arena", "ms",
                                              "kind", "robots",    "x",     "y"}
                               << QStringList{"ms"};
     QTest::newRow("trajectories, compressed")
@@ -398,8 +418,8 @@ void TestStudyReport::runsTableHasOneRowPerRun()
             .match(run);
     QVERIFY(name.hasMatch());
     QCOMPARE(field("map"), name.captured(1));
-    QCOMPARE(field("selection"),
-             name.captured(2) == QLatin1String("1") ? QStringLiteral("click") : QStringLiteral("box"));
+    QCOMPARE(field("selection"), name.captured(2) == QLatin1String("1") ? QStringLiteral("click")
+                                                                        : QStringLiteral("box"));
     QCOMPARE(field("movement"), name.captured(3) == QLatin1String("1")
                                     ? QStringLiteral("formation")
                                     : QStringLiteral("translation"));
@@ -568,8 +588,9 @@ void TestStudyReport::selectionChangesCountAlikeUnderBothMethods()
     }
     QVERIFY(changes > 0);
     const CsvTable runs = table(QStringLiteral("runs.csv"));
-    QCOMPARE(runs.rowsOf(run).value(0).value(runs.columnOf(QStringLiteral("test_selection_changes"))),
-             QString::number(changes));
+    QCOMPARE(
+        runs.rowsOf(run).value(0).value(runs.columnOf(QStringLiteral("test_selection_changes"))),
+        QString::number(changes));
 }
 
 void TestStudyReport::countsComeFromTheLogWhetherOrNotTheRunIsIntact_data()
@@ -645,21 +666,61 @@ void TestStudyReport::sourcesTableAccountsForEveryFile_data()
     QTest::addColumn<QString>("reason"); // a part of it
     QTest::addColumn<QString>("duplicateOf");
     QTest::addColumn<QString>("run");
-    QTest::newRow("empty") << "empty.txt" << "skipped" << "empty file" << "" << "";
-    QTest::newRow("byte order mark") << "bom.txt" << "accepted" << "byte order mark" << ""
+    QTest::newRow("empty") << "empty.txt"
+                           << "skipped"
+                           << "empty file"
+                           << ""
+                           << "";
+    QTest::newRow("byte order mark") << "bom.txt"
+                                     << "accepted"
+                                     << "byte order mark"
+                                     << ""
                                      << "bom.txt";
-    QTest::newRow("Windows line ends, else the same log")
-        << "windows.txt" << "duplicate" << "counted once" << "bom.txt" << "";
-    QTest::newRow("lower-case header") << "lowercase.txt" << "skipped" << "Started at" << "" << "";
-    QTest::newRow("binary") << "binary.txt" << "skipped" << "not text" << "" << "";
-    QTest::newRow("a log") << "c.txt" << "accepted" << "" << "" << "c.txt";
-    QTest::newRow("its copy under another name")
-        << "copy-of-c.txt" << "duplicate" << "counted once" << "c.txt" << "";
-    QTest::newRow("a note") << "notes.txt" << "ignored" << "not a log" << "" << "";
-    QTest::newRow("binary, named as a log")
-        << "unreadable.log" << "unreadable" << "not text" << "" << "unreadable.log";
-    QTest::newRow("UTF-16") << "utf16.txt" << "unreadable" << "UTF-16" << "" << "utf16.txt";
-    QTest::newRow("edited") << "altered.txt" << "accepted" << "" << "" << "altered.txt";
+    QTest::newRow("Windows line ends, else the same log") << "windows.txt"
+                                                          << "duplicate"
+                                                          << "counted once"
+                                                          << "bom.txt"
+                                                          << "";
+    QTest::newRow("lower-case header") << "lowercase.txt"
+                                       << "skipped"
+                                       << "Started at"
+                                       << ""
+                                       << "";
+    QTest::newRow("binary") << "binary.txt"
+                            << "skipped"
+                            << "not text"
+                            << ""
+                            << "";
+    QTest::newRow("a log") << "c.txt"
+                           << "accepted"
+                           << ""
+                           << ""
+                           << "c.txt";
+    QTest::newRow("its copy under another name") << "copy-of-c.txt"
+                                                 << "duplicate"
+                                                 << "counted once"
+                                                 << "c.txt"
+                                                 << "";
+    QTest::newRow("a note") << "notes.txt"
+                            << "ignored"
+                            << "not a log"
+                            << ""
+                            << "";
+    QTest::newRow("binary, named as a log") << "unreadable.log"
+                                            << "unreadable"
+                                            << "not text"
+                                            << ""
+                                            << "unreadable.log";
+    QTest::newRow("UTF-16") << "utf16.txt"
+                            << "unreadable"
+                            << "UTF-16"
+                            << ""
+                            << "utf16.txt";
+    QTest::newRow("edited") << "altered.txt"
+                            << "accepted"
+                            << ""
+                            << ""
+                            << "altered.txt";
 }
 
 void TestStudyReport::sourcesTableAccountsForEveryFile()
@@ -682,15 +743,16 @@ void TestStudyReport::sourcesTableAccountsForEveryFile()
     QVERIFY(bytes.open(QIODevice::ReadOnly));
     const QByteArray content = bytes.readAll();
     QCOMPARE(field("size_bytes"), QString::number(content.size()));
-    QCOMPARE(field("sha256"),
-             QString::fromLatin1(
-                 QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(
+        field("sha256"),
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
     QCOMPARE(field("status"), status);
     QVERIFY2(field("reason").contains(reason), qPrintable(field("reason")));
-    QCOMPARE(field("duplicate_of"),
-             duplicateOf.isEmpty()
-                 ? QString()
-                 : QDir::toNativeSeparators(QDir(RecordedLogs::damagedFolder()).filePath(duplicateOf)));
+    QCOMPARE(
+        field("duplicate_of"),
+        duplicateOf.isEmpty()
+            ? QString()
+            : QDir::toNativeSeparators(QDir(RecordedLogs::damagedFolder()).filePath(duplicateOf)));
     QCOMPARE(field("run"), run);
     // Each run once in runs.csv, each file that is none in no table.
     const CsvTable runs = damagedTable(QStringLiteral("runs.csv"));
@@ -809,8 +871,8 @@ void TestStudyReport::runPictureMarksATestThatEndedEarly()
 {
     QFETCH(QString, run);
     QFETCH(bool, endedEarly);
-    const QImage picture(QDir(damaged).filePath(QStringLiteral("runs/") + run +
-                                                QStringLiteral(".png")));
+    const QImage picture(
+        QDir(damaged).filePath(QStringLiteral("runs/") + run + QStringLiteral(".png")));
     QVERIFY(!picture.isNull());
     // The banner's red, in a band across the top.
     const int banner = pixelsOf(picture.copy(0, 0, picture.width(), picture.height() / 8),
@@ -858,7 +920,7 @@ void TestStudyReport::completionFigureSvgHasOnePointPerRunAndGroupSize()
     // The legend's point besides.
     QCOMPARE(circles, runAndSize.size() + 1);
     for (const char *label : {"groups of 1 target", "groups of 4 targets", "formation", "box",
-                                 "rooms", "cavesq", "simple"})
+                              "rooms", "cavesq", "simple"})
         QVERIFY2(texts.contains(QLatin1String(label)), label);
 }
 

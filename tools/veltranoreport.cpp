@@ -250,8 +250,8 @@ int main(int argc, char **argv)
     if (!problems.isEmpty())
         say(stderr, QStringLiteral("veltrano-report: details in runs.csv and sources.csv"));
     if (!report.modelProblem().isEmpty())
-        say(stderr, QStringLiteral("veltrano-report: the model was not fitted: ") +
-                        report.modelProblem());
+        say(stderr,
+            QStringLiteral("veltrano-report: the model was not fitted: ") + report.modelProblem());
     say(stdout, QStringLiteral("%1 runs, %2 intact, %3 replayed groups flagged; report in %4")
                     .arg(total)
                     .arg(intact)
