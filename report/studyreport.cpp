@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
@@ -392,6 +393,20 @@ bool StudyReport::finish(QString *error)
                 return false;
         }
     }
+    // The inputs' problems by reason; each file is in sources.csv.
+    QMap<QString, int> byReason;
+    for (const LogSources::Source &source : std::as_const(sourceList)) {
+        if (source.status == LogSources::Status::Skipped)
+            ++byReason[QStringLiteral("skipped: ") + source.reason];
+        else if (source.status == LogSources::Status::Duplicate)
+            ++byReason[QStringLiteral("counted once, the same log as another file")];
+    }
+    QStringList inputProblems;
+    for (auto it = byReason.cbegin(); it != byReason.cend(); ++it)
+        inputProblems << QStringLiteral("%1 file%2 %3 (sources.csv)")
+                             .arg(it.value())
+                             .arg(it.value() == 1 ? "" : "s")
+                             .arg(it.key());
     QStringList tableFiles;
     for (const ReportTables::Table &table : ReportTables::tables())
         tableFiles << QLatin1String(table.file);
@@ -399,7 +414,8 @@ bool StudyReport::finish(QString *error)
                << QStringLiteral("codebook.json") << QLatin1String(provenanceFile);
     if (!writeFile(QLatin1String(pageFile),
                    ReportPage::html(summaries, QLatin1String(plotFile), tableFiles,
-                                    fitted ? &model : nullptr, modelFigure, modelFailure)
+                                    fitted ? &model : nullptr, modelFigure, modelFailure,
+                                    inputProblems)
                        .toUtf8(),
                    error))
         return false;

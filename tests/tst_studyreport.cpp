@@ -180,6 +180,7 @@ private slots:
     void completionFigureSvgHasOnePointPerRunAndGroupSize();
     void pageListsOnlyRealProblems_data();
     void pageListsOnlyRealProblems();
+    void pageListsTheInputsProblemsOnceAReason();
     void twoThreadsWriteWhatOneWrites();
 
 private:
@@ -977,6 +978,24 @@ void TestStudyReport::pageListsOnlyRealProblems()
         at = list.indexOf(problem, at);
         QVERIFY2(at >= 0, qPrintable(problem + QStringLiteral("\n") + list));
     }
+}
+
+void TestStudyReport::pageListsTheInputsProblemsOnceAReason()
+{
+    QFile file(QDir(damaged).filePath(QLatin1String(StudyReport::pageFile)));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    const qsizetype start = page.indexOf(QStringLiteral("<ul id=\"problems\">"));
+    QVERIFY(start >= 0);
+    const QString list = page.mid(start, page.indexOf(QStringLiteral("</ul>"), start) - start);
+    for (const char *problem :
+         {"<li>2 files counted once, the same log as another file (sources.csv)</li>",
+          "<li>1 file skipped: empty file (sources.csv)</li>",
+          "<li>1 file skipped: binary: holds zero bytes, not text (sources.csv)</li>",
+          "<b>utf16.txt</b>: unreadable", "<b>truncated.txt</b>: ends early in the test"})
+        QVERIFY2(list.contains(QLatin1String(problem)), problem);
+    // The note beside the logs is no problem.
+    QVERIFY(!list.contains(QLatin1String("notes.txt")));
 }
 
 // The runs read on two threads give the tables one thread gives, row for
