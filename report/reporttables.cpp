@@ -110,14 +110,15 @@ bool ReportTables::close(QString *error)
 }
 
 void ReportTables::add(const VerifiedRun &run, const ReplayedRun &replayed, const LoggedRun &logged,
-                       const QString &integrity)
+                       const QString &integrity, const QByteArray &trajectoryRows)
 {
     addRun(run, replayed, logged, integrity);
     addTestGroups(run, logged, integrity);
     addSurvey(run, logged, integrity);
     addGroups(run, replayed, integrity);
     addCommands(run, integrity);
-    addTrajectories(run, replayed, integrity);
+    if (!trajectoryRows.isEmpty())
+        trajectories.writeMember(trajectoryRows);
 }
 
 void ReportTables::conditions(CsvWriter &table, const LoggedRun &logged)
@@ -249,16 +250,21 @@ void ReportTables::addCommands(const VerifiedRun &run, const QString &integrity)
     }
 }
 
-void ReportTables::addTrajectories(const VerifiedRun &run, const ReplayedRun &replayed,
-                                   const QString &integrity)
+QByteArray ReportTables::trajectoryMember(const VerifiedRun &run, const ReplayedRun &replayed,
+                                          const QString &integrity, int intervalMs)
 {
+    CsvWriter rows;
     const QString arena = StudyArenas::test().name;
     for (int step = 0; step < replayed.stepMs.size(); ++step) {
+        if ((replayed.stepMs[step] - replayed.stepMs.first()) % qMax(1, intervalMs) != 0)
+            continue;
         const QList<QPointF> &positions = replayed.positions[step];
         for (int robot = 0; robot < positions.size(); ++robot) {
-            trajectories << run.name << integrity << arena << replayed.stepMs[step] << robot
-                         << positions[robot].x() << positions[robot].y();
-            trajectories.endRow();
+            rows << run.name << integrity << arena << replayed.stepMs[step] << robot
+                 << positions[robot].x() << positions[robot].y();
+            rows.endRow();
         }
     }
+    const QByteArray text = rows.takeRows();
+    return text.isEmpty() ? QByteArray() : CsvWriter::gzipMember(text);
 }

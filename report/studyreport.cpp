@@ -84,6 +84,11 @@ void StudyReport::setSources(const QList<LogSources::Source> &sources)
     sourceList = sources;
 }
 
+void StudyReport::setTrajectoryInterval(int milliseconds)
+{
+    trajectoryIntervalMs = milliseconds;
+}
+
 void StudyReport::setModel(const QString &newPython, const QString &script)
 {
     python = newPython;
@@ -210,6 +215,9 @@ StudyReport::Read StudyReport::read(const QString &name, const QString &log, con
     read.replayed = RunReplay::replay(read.run, RunReplay::AtStep::StepFirst, &maps);
     read.logged = LoggedRun::read(StudyLogReader::read(log).events());
     read.summary = RunSummary::of(read.run, read.replayed, read.logged);
+    read.trajectories = ReportTables::trajectoryMember(
+        read.run, read.replayed, VerifiedRun::integrityWord(read.run.integrity),
+        trajectoryIntervalMs);
     if (read.run.testArena() >= 0) {
         const QString endedEarly =
             read.logged.testEnded
@@ -231,7 +239,7 @@ void StudyReport::write(const Read &read)
         tables.addUnreadable(read.summary.name, read.unreadable);
     } else {
         tables.add(read.run, read.replayed, read.logged,
-                   VerifiedRun::integrityWord(read.run.integrity));
+                   VerifiedRun::integrityWord(read.run.integrity), read.trajectories);
     }
     if (!read.summary.picture.isEmpty())
         written << read.summary.picture;

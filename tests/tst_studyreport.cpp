@@ -181,6 +181,8 @@ private slots:
     void pageListsOnlyRealProblems_data();
     void pageListsOnlyRealProblems();
     void pageListsTheInputsProblemsOnceAReason();
+    void trajectoriesKeepTheStepsOfTheChosenInterval_data();
+    void trajectoriesKeepTheStepsOfTheChosenInterval();
     void twoThreadsWriteWhatOneWrites();
 
 private:
@@ -996,6 +998,37 @@ void TestStudyReport::pageListsTheInputsProblemsOnceAReason()
         QVERIFY2(list.contains(QLatin1String(problem)), problem);
     // The note beside the logs is no problem.
     QVERIFY(!list.contains(QLatin1String("notes.txt")));
+}
+
+void TestStudyReport::trajectoriesKeepTheStepsOfTheChosenInterval_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::newRow("every step") << 50;
+    QTest::newRow("every fifth step") << 250;
+    QTest::newRow("every second") << 1000;
+}
+
+void TestStudyReport::trajectoriesKeepTheStepsOfTheChosenInterval()
+{
+    QFETCH(int, interval);
+    const QString name = QStringLiteral("rooms-selection2-movement1.log");
+    const QString log = RecordedLogs::text(name);
+    QTemporaryDir folder;
+    StudyReport report(folder.path());
+    report.setTrajectoryInterval(interval);
+    QString error;
+    QVERIFY2(report.begin(&error), qPrintable(error));
+    report.add(name, log);
+    QVERIFY2(report.finish(&error), qPrintable(error));
+    const CsvTable steps =
+        CsvTable::read(QDir(folder.path()).filePath(QStringLiteral("trajectories.csv.gz")));
+    QVERIFY2(steps.error.isEmpty(), qPrintable(steps.error));
+    // From the test's start to its last group, each robot once a kept step.
+    const qint64 start = timeOf(log, QStringLiteral("ArenaScene Started"), 12);
+    const qint64 end = timeOf(log, QStringLiteral("Arena complete"));
+    QCOMPARE(steps.rows.size(), 4 * ((end - start) / interval + 1));
+    for (qsizetype row = 0; row < steps.rows.size(); ++row)
+        QCOMPARE((steps.value(row, QStringLiteral("ms")).toLongLong() - start) % interval, 0);
 }
 
 // The runs read on two threads give the tables one thread gives, row for

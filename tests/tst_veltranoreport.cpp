@@ -141,6 +141,9 @@ void TestVeltranoReport::exitStatusSaysWhetherEveryRunIsIntact_data()
     QTest::newRow("--out naming a file")
         << QStringList{QStringLiteral("--out"), QStringLiteral("%in/noted/notes.txt"), one} << 2
         << QStringLiteral("notes.txt is a file; the report needs a folder of its own") << 0;
+    QTest::newRow("a trajectory step that is no multiple of the robots' step")
+        << QStringList{QStringLiteral("--trajectory-step"), QStringLiteral("75"), one} << 2
+        << QStringLiteral("--trajectory-step takes a multiple of 50 ms") << 0;
     QTest::newRow("an unknown option")
         << QStringList{QStringLiteral("--colour"), one} << 2 << QStringLiteral("colour") << 0;
     QTest::newRow("no source") << QStringList{} << 2 << QStringLiteral("no SOURCE") << 0;
