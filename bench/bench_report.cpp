@@ -21,7 +21,9 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -85,9 +87,15 @@ void registerBenchmarks()
     }
 }
 
+struct ReportTime
+{
+    double wallNs;
+    double processorNs; // of every thread of the process
+};
+
 // A whole report over the logs, each given this many times, on the number
-// of threads: its time in nanoseconds.
-double reportTime(int threads, int times)
+// of threads.
+ReportTime reportTime(int threads, int times)
 {
     QTemporaryDir dir;
     StudyReport report(dir.path());
@@ -97,13 +105,15 @@ double reportTime(int threads, int times)
         qFatal("%s", qPrintable(error));
     QElapsedTimer clock;
     clock.start();
+    const std::clock_t processor = std::clock();
     for (int i = 0; i < times; ++i) {
         for (const Log &log : logs())
             report.add(QStringLiteral("%1-%2").arg(log.name).arg(i), log.text);
     }
     if (!report.finish(&error))
         qFatal("%s", qPrintable(error));
-    return double(clock.nsecsElapsed());
+    return ReportTime{double(clock.nsecsElapsed()),
+                      double(std::clock() - processor) * 1e9 / CLOCKS_PER_SEC};
 }
 
 void printSummary(const BenchReport &report)
@@ -135,14 +145,18 @@ void printSummary(const BenchReport &report)
     // caches of the system's libraries for both.
     const int times = qMax(2, 240 / int(qMax<qsizetype>(1, logs().size())));
     reportTime(2, 1);
-    const double one = reportTime(1, times);
-    const double two = reportTime(2, times);
+    const ReportTime one = reportTime(1, times);
+    const ReportTime two = reportTime(2, times);
     const double count = double(times * logs().size());
     std::printf("\nthe whole report on %.0f logs (rows, pictures, page):\n", count);
-    std::printf("  one thread:  %6.1f s, %5.0f logs a minute\n", one / 1e9, count * 60e9 / one);
-    std::printf("  two threads: %6.1f s, %5.0f logs a minute (goal: 3000)\n", two / 1e9,
-                count * 60e9 / two);
-    std::printf("  two threads against one: %.2fx (goal: 1.8x)\n", one / two);
+    for (const auto &[label, time] :
+         {std::pair{"one thread: ", one}, std::pair{"two threads:", two}})
+        std::printf("  %s %6.1f s, %5.0f logs a minute; %5.1f s of processor time, %.2f cores\n",
+                    label, time.wallNs / 1e9, count * 60e9 / time.wallNs, time.processorNs / 1e9,
+                    time.processorNs / time.wallNs);
+    std::printf("  goal: 3000 logs a minute on two threads\n");
+    std::printf("  two threads against one: %.2fx (goal: 1.8x); processor time a log: %.2fx\n",
+                one.wallNs / two.wallNs, two.processorNs / one.processorNs);
 
     std::printf("\na command logged at a step's millisecond, given after the step (the "
                 "replay's rule) or before it:\n");

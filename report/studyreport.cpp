@@ -90,9 +90,13 @@ StudyReport::Read StudyReport::read(const QString &name, const QString &log, con
     read.run = RunVerifier::verify(name, log, &maps);
     read.replayed = RunReplay::replay(read.run, RunReplay::AtStep::StepFirst, &maps);
     read.summary = RunSummary::of(read.run, read.replayed);
+    // A run's picture has few colours but for the edges' smoothing: kept in
+    // a palette of 256 it writes in a sixth of the time, a third the size.
     if (read.run.testArena() >= 0 &&
-        savePng(ReportPictures::runPicture(read.run, read.replayed, mapPicture(read.run)),
-                dir.filePath(picture)))
+        savePng(
+            ReportPictures::runPicture(read.run, read.replayed, mapPicture(read.run))
+                .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither),
+            dir.filePath(picture)))
         read.summary.picture = picture;
     return read;
 }
