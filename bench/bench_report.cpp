@@ -119,7 +119,7 @@ ReportTime reportTime(int threads, int times)
 void printSummary(const BenchReport &report)
 {
     QList<Comparison> replays, walls;
-    double slowest = 0;
+    double slowest = 0, slowestOnProcessor = 0;
     for (const Log &log : logs()) {
         const VerifiedRun run = RunVerifier::verify(log.name, log.text);
         const std::optional<double> ns = report.nanoseconds(QStringLiteral("replay/") + log.name);
@@ -129,6 +129,11 @@ void printSummary(const BenchReport &report)
         const double played = RunSummary::of(run, replayed).playedMs * 1e6;
         replays << Comparison{log.name, *ns, played};
         slowest = slowest == 0 ? played / *ns : qMin(slowest, played / *ns);
+        if (const std::optional<double> processor =
+                report.processorNanoseconds(QStringLiteral("replay/") + log.name))
+            slowestOnProcessor = slowestOnProcessor == 0
+                                     ? played / *processor
+                                     : qMin(slowestOnProcessor, played / *processor);
         if (const std::optional<double> own =
                 report.nanoseconds(QStringLiteral("replay own walls/") + log.name))
             walls << Comparison{log.name, *ns, *own};
@@ -136,7 +141,9 @@ void printSummary(const BenchReport &report)
     BenchReport::printRatios("a whole run replayed, against the run as it was played:", "replay",
                              "as played", replays);
     if (slowest > 0)
-        std::printf("  slowest replay: %.0f times faster than played (goal: 20000)\n", slowest);
+        std::printf("  slowest replay: %.0f times faster than played (goal: 20000); on the "
+                    "replay's processor time, %.0f times\n",
+                    slowest, slowestOnProcessor);
     BenchReport::printRatios("a whole run replayed, the walls worked out once a report against "
                              "once an arena:",
                              "once", "every arena", walls);
