@@ -49,6 +49,7 @@ public:
     // tables.
     bool finish(QString *error);
 
+    // Every run's summary, in the order added, once finish() has run.
     const QList<RunSummary> &runs() const { return summaries; }
     QString pagePath() const;
     const ArenaMaps &arenaMaps() const { return maps; }
