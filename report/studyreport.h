@@ -73,6 +73,7 @@ public:
     // the page; closes the tables.
     bool finish(QString *error);
 
+    // Every run's summary, in the order added, once finish() has run.
     const QList<RunSummary> &runs() const { return summaries; }
     // Why the model asked for was not fitted; empty if it was or none was.
     QString modelProblem() const { return modelFailure; }
