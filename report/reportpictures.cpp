@@ -65,7 +65,7 @@ void drawGroups(QPainter &painter, const VerifiedRun &run, int test, int side)
         painter.setPen(QPen(QColor(QStringLiteral("grey")), 1));
         for (int i = 1; i < group.spots.size(); ++i)
             painter.drawLine(anchor, pixelOf(group.spots[i], side));
-        painter.setPen(achieved ? QPen(Qt::black, 1) : QPen(QColor(0xc0, 0x20, 0x20), 2));
+        painter.setPen(achieved ? QPen(Qt::black, 1) : QPen(QColor(0xcc, 0x33, 0x33), 2));
         painter.setBrush(achieved ? QColor(90, 90, 90) : QColor(Qt::white));
         for (const QPointF &spot : group.spots) {
             QPolygonF triangle = GoalTarget::triangle();
@@ -125,7 +125,7 @@ void drawLegend(QPainter &painter, const QList<QColor> &colours, const QStringLi
         const QPointF centre(box.left() + 6 + radius, y + line / 2);
         triangle << centre + QPointF(0, -radius) << centre + QPointF(radius, radius)
                  << centre + QPointF(-radius, radius);
-        painter.setPen(mark == 0 ? QPen(Qt::black, 1) : QPen(QColor(0xc0, 0x20, 0x20), 2));
+        painter.setPen(mark == 0 ? QPen(Qt::black, 1) : QPen(QColor(0xcc, 0x33, 0x33), 2));
         painter.setBrush(mark == 0 ? QColor(90, 90, 90) : QColor(Qt::white));
         painter.drawPolygon(triangle);
         painter.setPen(Qt::black);
@@ -256,14 +256,15 @@ QImage runPicture(const VerifiedRun &run, const ReplayedRun &replayed, QImage ma
         caption += QStringLiteral(" (not verified)");
     drawLabel(painter, QPointF(side / 40.0, side / 40.0 + font.pixelSize()), caption);
     if (!endedEarly.isEmpty()) {
-        // Across the top in red: the picture shows only part of a test.
+        // Across the top in red: the picture shows only part of a test. The
+        // red is one a 256-colour palette keeps as it is.
         font.setBold(true);
         painter.setFont(font);
         const QPointF at(side / 40.0, side / 40.0 + 2.6 * font.pixelSize());
         const QRectF box =
             QFontMetricsF(font).boundingRect(endedEarly).translated(at).adjusted(-4, -2, 4, 2);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xc0, 0x20, 0x20));
+        painter.setBrush(QColor(0xcc, 0x33, 0x33));
         painter.drawRect(box);
         painter.setPen(Qt::white);
         painter.drawText(at, endedEarly);

@@ -877,9 +877,14 @@ void TestStudyReport::runPictureMarksATestThatEndedEarly()
     const QImage picture(
         QDir(damaged).filePath(QStringLiteral("runs/") + run + QStringLiteral(".png")));
     QVERIFY(!picture.isNull());
-    // The banner's red, in a band across the top.
-    const int banner = pixelsOf(picture.copy(0, 0, picture.width(), picture.height() / 8),
-                                QColor(0xc0, 0x20, 0x20).rgb());
+    // The banner's red (not the robots' red), in a band across the top.
+    const QImage band = picture.copy(0, 0, picture.width(), picture.height() / 8)
+                            .convertToFormat(QImage::Format_RGB32);
+    int banner = 0;
+    for (int y = 0; y < band.height(); ++y) {
+        for (int x = 0; x < band.width(); ++x)
+            banner += distance(band.pixel(x, y), QColor(0xcc, 0x33, 0x33).rgb()) < 20;
+    }
     QVERIFY2((banner > 2000) == endedEarly, qPrintable(QString::number(banner)));
 }
 
