@@ -36,7 +36,8 @@ echo "package: $(basename "$deb")"
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/veltrano ./usr/share/applications/veltrano.desktop \
     ./usr/share/icons/hicolor/scalable/apps/veltrano.svg ./usr/bin/veltrano-report \
-    ./usr/share/veltrano/tools/export-logs ./usr/share/veltrano/server/veltrano/uploadstore.php; do
+    ./usr/share/veltrano/tools/export-logs ./usr/share/veltrano/server/veltrano/uploadstore.php \
+    ./usr/share/veltrano/analysis/completion_model.py; do
     grep -q " $path\$" <<<"$contents" || fail "package lacks $path"
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "package does not depend on Qt Widgets"

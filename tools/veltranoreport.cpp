@@ -239,14 +239,22 @@ int main(int argc, char **argv)
             example.insert(what, who);
         ++problems[what];
     };
-    static const QRegularExpression lineNumber(QStringLiteral("^line \\d+: "));
+    // A reason without its line, quotes and numbers, so that the runs
+    // failing alike count together.
+    const auto kind = [](QString reason) {
+        static const QRegularExpression lineNumber(QStringLiteral("^line \\d+: "));
+        static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\""));
+        static const QRegularExpression number(QStringLiteral("-?\\d+(\\.\\d+)?"));
+        return reason.remove(lineNumber)
+            .replace(quoted, QStringLiteral("\"…\""))
+            .replace(number, QStringLiteral("N"));
+    };
     for (const RunSummary &run : report.runs()) {
         intact += run.verified;
         flagged += int(run.flaggedGroups.size());
         if (!run.verified)
             note(QStringLiteral("run(s) %1: %2")
-                     .arg(VerifiedRun::integrityWord(run.integrity),
-                          QString(run.problem).remove(lineNumber)),
+                     .arg(VerifiedRun::integrityWord(run.integrity), kind(run.problem)),
                  run.name + QStringLiteral(", ") + run.problem);
         if (!run.flaggedGroups.isEmpty())
             note(QStringLiteral("run(s) with replayed groups flagged"),
