@@ -613,6 +613,10 @@ void TestStudyReport::countsComeFromTheLogWhetherOrNotTheRunIsIntact_data()
     QTest::newRow("cut short") << QStringLiteral("truncated.txt") << QStringLiteral("ends early")
                                << QStringLiteral("7") << QStringLiteral("4") << QString()
                                << QString();
+    // Cut in the tutorial: the log holds no test to count.
+    QTest::newRow("cut in the tutorial")
+        << QStringLiteral("tutorial-only.txt") << QStringLiteral("ends early") << QString()
+        << QString() << QString() << QString();
     QTest::newRow("unanswered question 4")
         << QStringLiteral("unanswered.txt") << QStringLiteral("intact") << QStringLiteral("10")
         << QStringLiteral("10") << QStringLiteral("71200") << QString();

@@ -128,7 +128,7 @@ void TestVeltranoReport::exitStatusSaysWhetherEveryRunIsIntact_data()
         << QStringLiteral("counted once") << 1;
     QTest::newRow("a folder of damaged and duplicate files")
         << QStringList{RecordedLogs::damagedFolder()} << 1
-        << QStringLiteral("1 file(s) skipped: empty file") << 7;
+        << QStringLiteral("1 file(s) skipped: empty file") << 8;
     QTest::newRow("a binary file named as a log")
         << QStringList{QStringLiteral("%in/binary.log")} << 1
         << QStringLiteral("1 run(s) unreadable") << 1;

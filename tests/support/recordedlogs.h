@@ -13,8 +13,8 @@ namespace RecordedLogs {
 QString folder();
 // tests/data/damaged: files made from recorded logs as a researcher's folder
 // may hold them: empty, with a byte order mark, Windows line ends, a
-// changed header, binary, UTF-16, twice, edited, cut short, an unanswered
-// survey question, and a note.
+// changed header, binary, UTF-16, twice, edited, cut short in the test or
+// the tutorial, an unanswered survey question, and a note.
 QString damagedFolder();
 // The stepped runs' file names, in order.
 QStringList names();
