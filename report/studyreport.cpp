@@ -7,9 +7,10 @@
 
 #include <QFile>
 #include <QImageWriter>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <mutex>
 
 const char *const StudyReport::plotFile = "completion-times.png";
 const char *const StudyReport::pageFile = "report.html";
@@ -77,7 +78,7 @@ QString StudyReport::pictureName(const QString &run)
 QImage StudyReport::mapPicture(const VerifiedRun &run)
 {
     const QString map = run.conditionsRead ? run.conditions.mapName : QString();
-    QMutexLocker locker(&backgroundsLock);
+    const std::lock_guard<std::mutex> locker(backgroundsLock);
     auto it = backgrounds.constFind(map);
     if (it == backgrounds.cend())
         it = backgrounds.insert(map, ReportPictures::mapPicture(map, PictureSide));

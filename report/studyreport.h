@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
@@ -19,6 +18,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 
 // The researcher's report on a set of logs, written into one folder: each
 // log verified against its seed (RunVerifier) and replayed with the arenas
@@ -79,7 +79,7 @@ private:
     QList<RunSummary> summaries;
     QSet<QString> pictureNames;
     ArenaMaps maps;
-    QMutex backgroundsLock;
+    std::mutex backgroundsLock;
     QHash<QString, QImage> backgrounds;
 
     int threadCount;
