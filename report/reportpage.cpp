@@ -280,8 +280,11 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
 
     page += QStringLiteral("<h2>The test of every run</h2>\n<p>The test arena with its map; "
                            "each robot's replayed path in its colour, from a ring where it "
-                           "started to its disc where it stopped; the target groups numbered "
-                           "in the order they appeared.</p>\n<div class=\"gallery\">\n");
+                           "started to its disc, with its number, where it stopped (the "
+                           "legend names the colours); the target groups numbered in the order "
+                           "they appeared, an achieved group's targets filled in grey, one never "
+                           "achieved edged in red; a red banner where the log stops before the "
+                           "test's end.</p>\n<div class=\"gallery\">\n");
     for (const RunSummary &run : runs) {
         if (run.picture.isEmpty())
             continue;
