@@ -1,5 +1,7 @@
 #include "loggedrun.h"
 
+#include "report/studyarenas.h"
+
 #include <QStringList>
 
 #include <climits>
@@ -118,6 +120,49 @@ LoggedRun LoggedRun::read(const QList<Event> &events)
 
     qsizetype begin = -1, end = -1;
     findTest(events, &begin, &end);
+
+    // Every arena's commands: the arenas named by the order in which the
+    // tutorial's pages start theirs, the test by its place.
+    QStringList arenaNames;
+    for (const QList<StudyArenas::Plan> &page : StudyArenas::tutorialPages()) {
+        for (const StudyArenas::Plan &plan : page)
+            arenaNames << plan.name;
+    }
+    QString arena;
+    int arenasStarted = 0;
+    QPointF click;
+    bool clicked = false;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const Event &event = events[i];
+        switch (event.kind) {
+        case StudyLogReader::ArenaStarted:
+            arena = i == begin
+                        ? StudyArenas::test().name
+                        : arenaNames.value(arenasStarted,
+                                           QStringLiteral("arena-%1").arg(arenasStarted + 1));
+            ++arenasStarted;
+            clicked = false;
+            break;
+        case StudyLogReader::RightMouseDown:
+            click = event.position;
+            clicked = true;
+            break;
+        case StudyLogReader::SelectionChanged:
+            run.commands << Command{arena, event.milliseconds, event.kind, event.robots, {}, false};
+            break;
+        case StudyLogReader::RobotMoveCommand:
+            run.commands << Command{arena,        event.milliseconds, event.kind,
+                                    event.robots, event.position,     true};
+            break;
+        case StudyLogReader::GroupMoveCommand:
+            run.commands << Command{arena,  event.milliseconds, event.kind, event.robots, click,
+                                    clicked};
+            break;
+        default:
+            break;
+        }
+    }
+
     if (begin < 0)
         return run;
     run.testInLog = true;

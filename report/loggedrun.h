@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 // What a log's own lines say about its run, read whether or not the run
 // verifies: the conditions it names, the test's groups and commands, the
@@ -34,6 +35,22 @@ struct LoggedRun
         qint64 completionMs() const { return achievedMs >= 0 ? achievedMs - createdMs : -1; }
     };
 
+    // A selection change, a move command or a group move command, in any
+    // arena of the run.
+    struct Command
+    {
+        // The arena as the report names it ("tutorial-3", "test"): the page
+        // whose arenas the log had started last.
+        QString arena;
+        qint64 ms = 0;
+        StudyLogReader::Kind kind = StudyLogReader::SelectionChanged;
+        QStringList robots;
+        // A move's destination, a group move's right click; none for a
+        // selection, or for a group move the log gives no click for.
+        QPointF point;
+        bool hasPoint = false;
+    };
+
     // The conditions as the log names them; empty or -1 where it does not.
     QString mapName;
     int movementMethod = -1;
@@ -56,6 +73,8 @@ struct LoggedRun
     // selection, read from the command lines that both selection methods
     // write alike.
     int testSelectionChanges = 0;
+
+    QList<Command> commands;
 
     // Milliseconds; -1 where the log lacks either end.
     qint64 tutorialMs = -1; // first arena's start to "Tutorial is concluded."

@@ -116,7 +116,7 @@ void ReportTables::add(const VerifiedRun &run, const ReplayedRun &replayed, cons
     addTestGroups(run, logged, integrity);
     addSurvey(run, logged, integrity);
     addGroups(run, replayed, integrity);
-    addCommands(run, integrity);
+    addCommands(run, logged, integrity);
     if (!trajectoryRows.isEmpty())
         trajectories.writeMember(trajectoryRows);
 }
@@ -218,35 +218,28 @@ void ReportTables::addGroups(const VerifiedRun &run, const ReplayedRun &replayed
     }
 }
 
-void ReportTables::addCommands(const VerifiedRun &run, const QString &integrity)
+void ReportTables::addCommands(const VerifiedRun &run, const LoggedRun &logged,
+                               const QString &integrity)
 {
-    for (const VerifiedRun::Arena &arena : run.arenas) {
-        QPointF click;
-        for (const StudyLogReader::Event &event : arena.input) {
-            const QString robots = event.robots.join(QLatin1Char(' '));
-            switch (event.kind) {
-            case StudyLogReader::RightMouseDown:
-                click = event.position;
-                continue;
-            case StudyLogReader::SelectionChanged:
-                commands << run.name << integrity << arena.plan.name << event.milliseconds
-                         << QStringLiteral("selection") << robots;
-                commands.skip().skip();
-                break;
-            case StudyLogReader::RobotMoveCommand:
-                commands << run.name << integrity << arena.plan.name << event.milliseconds
-                         << QStringLiteral("move") << robots << event.position.x()
-                         << event.position.y();
-                break;
-            case StudyLogReader::GroupMoveCommand:
-                commands << run.name << integrity << arena.plan.name << event.milliseconds
-                         << QStringLiteral("group move") << robots << click.x() << click.y();
-                break;
-            default:
-                continue;
-            }
-            commands.endRow();
+    for (const LoggedRun::Command &command : logged.commands) {
+        commands << run.name << integrity << command.arena << command.ms;
+        switch (command.kind) {
+        case StudyLogReader::SelectionChanged:
+            commands << QStringLiteral("selection");
+            break;
+        case StudyLogReader::RobotMoveCommand:
+            commands << QStringLiteral("move");
+            break;
+        default:
+            commands << QStringLiteral("group move");
+            break;
         }
+        commands << command.robots.join(QLatin1Char(' '));
+        if (command.hasPoint)
+            commands << command.point.x() << command.point.y();
+        else
+            commands.skip().skip();
+        commands.endRow();
     }
 }
 

@@ -22,7 +22,7 @@ struct VerifiedRun;
 // - groups.csv: one row per target group of the tutorial's task pages and
 //   the test, with its logged and replayed achievement;
 // - commands.csv: one row per selection change, move command and group move
-//   command;
+//   command, as the log tells them;
 // - trajectories.csv.gz: one row per robot per step of the test, as
 //   replayed, gzip-compressed.
 //
@@ -65,7 +65,7 @@ private:
     void addTestGroups(const VerifiedRun &run, const LoggedRun &logged, const QString &integrity);
     void addSurvey(const VerifiedRun &run, const LoggedRun &logged, const QString &integrity);
     void addGroups(const VerifiedRun &run, const ReplayedRun &replayed, const QString &integrity);
-    void addCommands(const VerifiedRun &run, const QString &integrity);
+    void addCommands(const VerifiedRun &run, const LoggedRun &logged, const QString &integrity);
     void conditions(CsvWriter &table, const LoggedRun &logged);
 
     CsvWriter runs, testGroups, survey, groups, commands, trajectories;

@@ -648,6 +648,16 @@ void TestStudyReport::countsComeFromTheLogWhetherOrNotTheRunIsIntact()
     for (const QStringList &row : groups.rowsOf(run))
         achievedRows += !row[groups.columnOf(QStringLiteral("achieved_ms"))].isEmpty();
     QCOMPARE(QString::number(achievedRows), achieved.isEmpty() ? QStringLiteral("0") : achieved);
+    // Every selection and command the log holds, in the tutorial and the
+    // test, however far the run verifies.
+    QFile file(QDir(RecordedLogs::damagedFolder()).filePath(run));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    const CsvTable commands = damagedTable(QStringLiteral("commands.csv"));
+    QCOMPARE(commands.rowsOf(run).size(),
+             linesWith(log, QStringLiteral("New Robot Selection")) +
+                 int(log.count(QStringLiteral(" ordered to move"))) +
+                 linesWith(log, QStringLiteral("Robot Group move command")));
 }
 
 void TestStudyReport::surveyTableLeavesAnUnansweredItemEmpty()
