@@ -291,6 +291,8 @@ QList<Column> sourcesColumns()
         {"reason", "Why, for any but a plain accepted log", "", {}},
         {"duplicate_of", "The file of the first copy, for a duplicate", "", {}},
         {"run", "The run it became", "", {}},
+        {"integrity", "That run's integrity (see runs.csv); empty for a file that is no run", "",
+         integrities},
     };
 }
 

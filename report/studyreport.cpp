@@ -365,10 +365,13 @@ bool StudyReport::writeSources(QString *error)
         return false;
     }
     written << QStringLiteral("sources.csv");
+    QHash<QString, QString> integrity;
+    for (const RunSummary &run : std::as_const(summaries))
+        integrity.insert(run.name, VerifiedRun::integrityWord(run.integrity));
     for (const LogSources::Source &source : std::as_const(sourceList)) {
         table << source.file << source.size << QString::fromLatin1(source.sha256)
               << LogSources::statusWord(source.status) << source.reason << source.duplicateOf
-              << source.run;
+              << source.run << integrity.value(source.run);
         table.endRow();
     }
     if (!table.close()) {

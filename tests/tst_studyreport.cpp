@@ -310,7 +310,7 @@ void TestStudyReport::tablesHaveTheirHeadersAndReadBackWithoutOptions_data()
         << QStringList{"ms", "robot", "x", "y"};
     QTest::newRow("sources") << QStringLiteral("sources.csv")
                              << QStringList{"file",   "size_bytes",   "sha256", "status",
-                                            "reason", "duplicate_of", "run"}
+                                            "reason", "duplicate_of", "run",    "integrity"}
                              << QStringList{"size_bytes"};
 }
 
@@ -771,9 +771,11 @@ void TestStudyReport::sourcesTableAccountsForEveryFile()
             ? QString()
             : QDir::toNativeSeparators(QDir(RecordedLogs::damagedFolder()).filePath(duplicateOf)));
     QCOMPARE(field("run"), run);
-    // Each run once in runs.csv, each file that is none in no table.
+    // Each run once in runs.csv, with the same integrity; each file that is
+    // none in no table.
     const CsvTable runs = damagedTable(QStringLiteral("runs.csv"));
     QCOMPARE(runs.rowsOf(file).size(), run.isEmpty() ? 0 : 1);
+    QCOMPARE(field("integrity"), runs.rowsOf(file).value(0).value(1));
 }
 
 void TestStudyReport::provenanceNamesEachInputsHashAndEveryOutput()
