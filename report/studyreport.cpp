@@ -124,25 +124,62 @@ bool StudyReport::fitModel(ModelEstimates *model, QString *why)
     return true;
 }
 
+QStringList StudyReport::earlierOutputs(bool *found, QString *error)
+{
+    *found = false;
+    QFile provenance(dir.filePath(QLatin1String(provenanceFile)));
+    if (provenance.exists()) {
+        if (!provenance.open(QIODevice::ReadOnly)) {
+            *error =
+                QStringLiteral("cannot read the earlier report's %1: %2")
+                    .arg(QDir::toNativeSeparators(provenance.fileName()), provenance.errorString());
+            return {};
+        }
+        *found = true;
+        QStringList outputs;
+        for (const QJsonValue &output : QJsonDocument::fromJson(provenance.readAll())
+                                            .object()
+                                            .value(QStringLiteral("outputs"))
+                                            .toArray())
+            outputs << output.toString();
+        return outputs << QLatin1String(provenanceFile);
+    }
+    // A report of the versions before provenance.json: its page, its four
+    // tables, its plot, and the pictures its page shows.
+    QFile page(dir.filePath(QLatin1String(pageFile)));
+    if (!page.open(QIODevice::ReadOnly))
+        return {};
+    const QString html = QString::fromUtf8(page.readAll());
+    if (!html.startsWith(QLatin1String("<!DOCTYPE html>\n<html lang=\"en\"><head><meta "
+                                       "charset=\"utf-8\"><title>Veltrano report</title>")))
+        return {};
+    *found = true;
+    QStringList outputs{QLatin1String(pageFile),
+                        QStringLiteral("runs.csv"),
+                        QStringLiteral("groups.csv"),
+                        QStringLiteral("commands.csv"),
+                        QStringLiteral("trajectories.csv"),
+                        QLatin1String(plotFile)};
+    static const QRegularExpression picture(QStringLiteral("src=\"(runs/[A-Za-z0-9._-]+\\.png)\""));
+    for (auto it = picture.globalMatch(html); it.hasNext();)
+        outputs << it.next().captured(1);
+    outputs.removeDuplicates();
+    return outputs;
+}
+
 bool StudyReport::clearEarlierReport(QString *error)
 {
-    QFile provenance(dir.filePath(QLatin1String(provenanceFile)));
-    if (!provenance.exists())
-        return true;
-    if (!provenance.open(QIODevice::ReadOnly)) {
-        *error =
-            QStringLiteral("cannot read the earlier report's %1: %2")
-                .arg(QDir::toNativeSeparators(provenance.fileName()), provenance.errorString());
+    bool found = false;
+    QString unread;
+    const QStringList outputs = earlierOutputs(&found, &unread);
+    if (!unread.isEmpty()) {
+        *error = unread;
         return false;
     }
-    const QJsonArray outputs = QJsonDocument::fromJson(provenance.readAll())
-                                   .object()
-                                   .value(QStringLiteral("outputs"))
-                                   .toArray();
-    provenance.close();
+    if (!found)
+        return true;
     const QString root = QFileInfo(dir.path()).canonicalFilePath();
-    for (const QJsonValue &output : outputs) {
-        const QString file = output.toString();
+    for (const QString &file : outputs) {
         const QFileInfo info(dir.filePath(file));
         // Only files within the folder: the list is read, not trusted.
         if (file.isEmpty() || QDir::isAbsolutePath(file) || !info.isFile() ||
@@ -155,7 +192,6 @@ bool StudyReport::clearEarlierReport(QString *error)
         }
     }
     dir.rmdir(QLatin1String(pictureFolder)); // if the pictures were all it held
-    QFile::remove(provenance.fileName());
     return true;
 }
 

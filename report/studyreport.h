@@ -105,6 +105,10 @@ private:
     void write(const Read &read);
     // The background of a run's picture; each map is drawn once a report.
     QImage mapPicture(const VerifiedRun &run);
+    // The files an earlier report in the folder wrote: as its
+    // provenance.json lists them, or, for a report made before there was
+    // one, as its page shows them. found is false where there is none.
+    QStringList earlierOutputs(bool *found, QString *error);
     bool clearEarlierReport(QString *error);
     bool writeFile(const QString &name, const QByteArray &bytes, QString *error);
     bool writeConditions(QString *error);

@@ -88,6 +88,7 @@ private slots:
     void helpNamesTheOutputsAndExitStatuses();
     void versionNamesTheProgramsVersion();
     void reusedFolderKeepsNothingOfTheEarlierReportButItsOwnersFiles();
+    void folderOfAReportMadeBeforeProvenanceLosesOnlyThatReportsFiles();
     void modelIsFittedOnTheRecordedLogsAndShown();
     void databaseAndFolderGiveTheSameTables_data();
     void databaseAndFolderGiveTheSameTables();
@@ -242,6 +243,31 @@ void TestVeltranoReport::reusedFolderKeepsNothingOfTheEarlierReportButItsOwnersF
     QCOMPARE(fileBytes(QDir(out).filePath(QStringLiteral("notes.txt"))), QByteArray("mine\n"));
     QCOMPARE(fileBytes(QDir(out).filePath(QStringLiteral("runs/kept.png"))), QByteArray("mine\n"));
     QCOMPARE(CsvTable::read(QDir(out).filePath(QStringLiteral("runs.csv"))).rows.size(), 1);
+}
+
+void TestVeltranoReport::folderOfAReportMadeBeforeProvenanceLosesOnlyThatReportsFiles()
+{
+    // A folder as the report wrote it before it kept provenance.json: its
+    // page shows the pictures it wrote.
+    QTemporaryDir work;
+    const QDir out(work.filePath(QStringLiteral("report")));
+    QVERIFY(out.mkpath(QStringLiteral("runs")));
+    QVERIFY(writeFile(out.filePath(QStringLiteral("report.html")),
+                      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                      "<title>Veltrano report</title></head><body><img src=\"runs/old.log.png\">"
+                      "</body></html>\n"));
+    for (const char *file : {"runs/old.log.png", "trajectories.csv", "runs.csv"})
+        QVERIFY(writeFile(out.filePath(QLatin1String(file)), "old\n"));
+    QVERIFY(writeFile(out.filePath(QStringLiteral("runs/mine.png")), "mine\n"));
+    QVERIFY(writeFile(out.filePath(QStringLiteral("analysis.R")), "mine\n"));
+
+    const QString log = RecordedLogs::path(QStringLiteral("rooms-selection1-movement2.log"));
+    QCOMPARE(runReport({QStringLiteral("--out"), out.path(), log}).status, 0);
+    QVERIFY(!out.exists(QStringLiteral("runs/old.log.png")));
+    QVERIFY(!out.exists(QStringLiteral("trajectories.csv")));
+    QCOMPARE(fileBytes(out.filePath(QStringLiteral("runs/mine.png"))), QByteArray("mine\n"));
+    QCOMPARE(fileBytes(out.filePath(QStringLiteral("analysis.R"))), QByteArray("mine\n"));
+    QCOMPARE(CsvTable::read(out.filePath(QStringLiteral("runs.csv"))).rows.size(), 1);
 }
 
 void TestVeltranoReport::modelIsFittedOnTheRecordedLogsAndShown()
