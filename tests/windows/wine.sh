@@ -14,16 +14,35 @@ dos_path() {
     echo "Z:${path//\//\\}"
 }
 
+# Windows programs see the fonts of a Windows machine, and no others. Debian's
+# Wine puts none of its own fonts into a new prefix's C:\windows\Fonts and
+# offers every font that fontconfig knows on Linux instead: Tahoma, the font
+# behind the forms' "MS Shell Dlg 2", then comes from wherever fontconfig
+# finds a match, a serif face or, with Debian's TeX fonts installed, a font of
+# math symbols. An empty fontconfig configuration keeps the Linux fonts out;
+# the prefix's own folder of fonts holds Wine's Tahoma and the faces that
+# Windows has under its other standard names.
+export FONTCONFIG_FILE
+FONTCONFIG_FILE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/no-linux-fonts.conf
+
 # Creates the Wine prefix $WINEPREFIX unless it is already there (about 15 s).
+# A prefix from before its fonts were its own is made again.
 wine_prefix_ready() {
-    [ -f "$WINEPREFIX/.veltrano-ready" ] && return 0
+    local ready="$WINEPREFIX/.veltrano-ready-windows-fonts"
+    [ -f "$ready" ] && return 0
     mkdir -p "$WINEPREFIX"
     (
         flock 9
-        if [ ! -f "$WINEPREFIX/.veltrano-ready" ]; then
+        if [ ! -f "$ready" ]; then
+            if [ -f "$WINEPREFIX/.veltrano-ready" ]; then
+                wineserver -k 2>/dev/null || true
+                find "$WINEPREFIX" -mindepth 1 -maxdepth 1 ! -name .lock -exec rm -rf {} +
+            fi
             DISPLAY='' wineboot --init >/dev/null 2>&1
             wineserver -w
-            touch "$WINEPREFIX/.veltrano-ready"
+            cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon \
+                "$WINEPREFIX/drive_c/windows/Fonts/"
+            touch "$WINEPREFIX/.veltrano-ready" "$ready"
         fi
     ) 9>"$WINEPREFIX/.lock"
 }
