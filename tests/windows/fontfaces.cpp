@@ -6,11 +6,10 @@
 // OUTPUT gets one line "NAME -> FAMILY" per name, then "family FAMILY" lines.
 // (Under Wine, a Windows program's console output does not reliably reach a
 // pipe, hence the file.)
-#include <windows.h>
-
 #include <cstdio>
 #include <set>
 #include <string>
+#include <windows.h>
 
 namespace {
 
@@ -22,7 +21,8 @@ int CALLBACK collectFamily(const LOGFONTW *font, const TEXTMETRICW *, DWORD, LPA
 
 std::string utf8(const std::wstring &text)
 {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string bytes(size > 0 ? size - 1 : 0, '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), size, nullptr, nullptr);
     return bytes;
