@@ -146,13 +146,20 @@ wine_prefix_setenv TMP 'C:\users\Zoë\Temp'
 start_program
 consent=$(window_titled Veltrano 60) || fail "no consent form the second time"
 sleep 1
-# Return gives no consent: the participant clicks the consent button, the
-# upper of the two under the text.
+# Return gives no consent. The consent button is reached as a keyboard user
+# reaches it, whatever the fonts and the layout: Tab from the form as it
+# opens moves to it (tst_consentform guards that order), and Space presses
+# it. What was pressed must have been consent: the tutorial follows, and the
+# log begins.
 press "$consent" Return
 sleep 1
 window_titled TutorialDialog 2 >/dev/null && fail "Return gave consent"
-timeout 10 xdotool windowfocus --sync "$consent" || true
-xdotool mousemove --window "$consent" 290 430 click 1
+press "$consent" Tab
+sleep 0.5
+xdotool key --clearmodifiers space
+window_titled TutorialDialog 30 >/dev/null || fail "Tab and Space on the consent form did not give consent"
+[ -z "$(window_titled Veltrano 1)" ] || fail "the consent form is still open after consent"
+[ -n "$(log_files)" ] || fail "consent was given but no log was begun"
 # Escape ends none of the study's windows; closing one (Alt+F4, as the title
 # bar's close button would) goes on with the next.
 for title in TutorialDialog GroupMethodTester SurveyForm LogDataSubmissionForm; do
