@@ -62,14 +62,31 @@ wine_prefix_setenv() {
     echo "$2" >"$marker"
 }
 
+# Sets the dots per inch that Windows programs in $WINEPREFIX are told of
+# (Windows' display scale: 96 is 100 %, 144 is 150 %). Wine reads it when its
+# server starts, so a running one is ended first.
+wine_prefix_set_dpi() {
+    local marker="$WINEPREFIX/.dpi"
+    if [ -f "$marker" ] && [ "$(cat "$marker")" = "$1" ]; then
+        return 0
+    fi
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+        /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    echo "$1" >"$marker"
+}
+
 # Starts a private X server unless $DISPLAY names one; its process id is then
-# in $xvfb_pid, and $DISPLAY names it.
+# in $xvfb_pid, and $DISPLAY names it. It is large enough to hold a Wine
+# desktop of 1920x1080.
 xvfb_pid=""
 x_display_ready() {
     [ -n "${DISPLAY:-}" ] && return 0
     local number
     number=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 200); do
         [ -s "$number" ] && break
