@@ -7,9 +7,26 @@
 #include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QMouseEvent>
-#include <QTest>
+#include <QThread>
 
 #include <algorithm>
+
+namespace {
+
+// Real time passing with the event loop running, the arena's timers among
+// what it serves.
+void waitInEventLoop(int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (qint64 left = milliseconds; left > 0; left = milliseconds - waited.elapsed()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(left));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(qMin<qint64>(left, 5));
+    }
+}
+
+} // namespace
 
 ViewMouse::ViewMouse(QGraphicsView *view, Clock clock) : m_view(view), m_clock(clock)
 {
@@ -135,9 +152,11 @@ void ViewMouse::wait(int milliseconds)
                 *m_steppedTime += slice;
             arena()->advanceClock(slice);
             done += slice;
+            if (m_observer)
+                m_observer();
         }
     } else
-        QTest::qWait(milliseconds);
+        waitInEventLoop(milliseconds);
 }
 
 bool ViewMouse::waitUntilStopped(int milliseconds)
