@@ -33,7 +33,9 @@
 #include <QTemporaryDir>
 #include <QTime>
 #include <QUrl>
+#include <QtMath>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 
