@@ -143,11 +143,11 @@ void ViewMouse::dragPixels(const QPoint &from, const QPoint &to, int moves)
 void ViewMouse::wait(int milliseconds)
 {
     if (m_clock == Clock::Stepped) {
-        // One step at a time, the time counted first, so that what the
-        // arena writes in a step carries that step's time, as it does on
-        // real timers.
+        // Up to the next step at a time, the time counted first, so that
+        // what the arena writes in a step carries that step's time, as it
+        // does on real timers, whatever time the waits add up to.
         for (int done = 0; done < milliseconds;) {
-            const int slice = qMin(ArenaScene::StepInterval, milliseconds - done);
+            const int slice = qMin(arena()->untilNextStep(), milliseconds - done);
             if (m_steppedTime)
                 *m_steppedTime += slice;
             arena()->advanceClock(slice);
