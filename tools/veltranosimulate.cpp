@@ -35,6 +35,7 @@
 #include <QUrl>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -311,6 +312,13 @@ int Simulation::run()
     say(stdout, QStringLiteral("failed: %1").arg(failed));
     for (auto it = problems.cbegin(); it != problems.cend(); ++it)
         say(stdout, QStringLiteral("  %1 x %2").arg(it.value()).arg(it.key()));
+    const bool limited = std::any_of(problems.keyBegin(), problems.keyEnd(), [](const QString &p) {
+        return p.contains(QLatin1String("error 429"));
+    });
+    if (limited)
+        say(stdout, QStringLiteral("  (429: the study server limits uploads per client address, "
+                                   "and all of a pilot's come from this one; see "
+                                   "server/README.md on piloting against a deployed server)"));
     say(stdout, QStringLiteral("time taken: %1 s, %2 s per run in its process, %3 runs a minute")
                     .arg(seconds, 0, 'f', 1)
                     .arg(options.runs ? runMs / 1000.0 / options.runs : 0.0, 0, 'f', 2)
