@@ -9,9 +9,9 @@
 #include "base/mylogger.h"
 #include "support/arenafixture.h"
 #include "support/logevents.h"
-#include "support/scriptedparticipant.h"
+#include "participant/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
-#include "support/viewmouse.h"
+#include "participant/viewmouse.h"
 
 #include <QGraphicsView>
 #include <QRubberBand>

@@ -10,11 +10,11 @@
 #include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
 #include "support/modalanswerer.h"
-#include "support/scriptedparticipant.h"
+#include "participant/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
 #include "support/studyserver.h"
 #include "support/tempdiroverride.h"
-#include "support/viewmouse.h"
+#include "participant/viewmouse.h"
 #include "tutorial/tutorialdialog.h"
 
 #include <QDir>

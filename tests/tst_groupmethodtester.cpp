@@ -10,7 +10,7 @@
 #include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
 #include "support/logevents.h"
-#include "support/scriptedparticipant.h"
+#include "participant/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
 
 #include <QElapsedTimer>

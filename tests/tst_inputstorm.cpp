@@ -10,7 +10,7 @@
 #include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
 #include "support/stdoutcapture.h"
-#include "support/viewmouse.h"
+#include "participant/viewmouse.h"
 
 #include <QGraphicsView>
 #include <QRubberBand>

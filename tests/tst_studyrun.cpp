@@ -10,7 +10,7 @@
 #include "forms/groupmethodtester.h"
 #include "support/capturingserver.h"
 #include "support/modalanswerer.h"
-#include "support/scriptedparticipant.h"
+#include "participant/scriptedparticipant.h"
 #include "support/studyserver.h"
 #include "support/tempdiroverride.h"
 #include "tutorial/tutorialdialog.h"
