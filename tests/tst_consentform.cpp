@@ -2,6 +2,7 @@
 // consent button gives consent, recorded before the window closes.
 #include "forms/consentform.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -22,6 +23,7 @@ private slots:
     void buttonsDecideTheFlagBeforeClosing();
     void keysDoNotConsent_data();
     void keysDoNotConsent();
+    void tabThenSpaceFromTheOpenedFormGivesConsent();
 };
 
 void TestConsentForm::windowIsTheApplicationModalVeltranoDialog()
@@ -174,6 +176,28 @@ void TestConsentForm::keysDoNotConsent()
     QCOMPARE(form.consentGiven(), false);
     if (closes)
         QCOMPARE(form.result(), int(QDialog::Rejected));
+}
+
+// The installer's test gives consent under Wine as a keyboard user would, by
+// Tab and Space from the form as it opens, which does not depend on fonts or
+// layout: this guards that the keys reach the consent button, and only it.
+void TestConsentForm::tabThenSpaceFromTheOpenedFormGivesConsent()
+{
+    ConsentForm form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto typeIntoFocus = [](Qt::Key key) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, key);
+    };
+    typeIntoFocus(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.findChild<QPushButton *>("YesIncludeButton"));
+    QVERIFY(!form.consentGiven());
+    typeIntoFocus(Qt::Key_Space);
+    QVERIFY(!form.isVisible());
+    QVERIFY(form.consentGiven());
 }
 
 QTEST_MAIN(TestConsentForm)

@@ -7,6 +7,7 @@
 #include "arena/arenascene.h"
 #include "base/mylogger.h"
 #include "base/studyrandom.h"
+#include "base/studysettings.h"
 #include "forms/groupmethodtester.h"
 #include "support/capturingserver.h"
 #include "support/modalanswerer.h"
@@ -451,12 +452,15 @@ void TestStudyRun::closingMessageAsksToUninstall()
     };
     runWithConsent(run, answers);
     QCOMPARE(title, QStringLiteral("Thank You!"));
+    // The address is the one this build was configured with: the study's
+    // own build is tested as it ships.
     QCOMPARE(text, QStringLiteral(
                        "Thank you very much for partcipating in this study.  If you have any "
-                       "questions, feel free to email me at study@example.org.  This concludes "
+                       "questions, feel free to email me at %1.  This concludes "
                        "the study and you may remove the program from your computer by running "
                        "the uninstaller included.\n(usually C:\\Program "
-                       "Files\\Veltrano\\Uninstall.exe)\nUninstall the program now?"));
+                       "Files\\Veltrano\\Uninstall.exe)\nUninstall the program now?")
+                       .arg(StudySettings::contactAddress()));
     QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(int(buttons), 0x14000);
     QVERIFY(defaultButton && defaultButton == yesButton);

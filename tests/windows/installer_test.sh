@@ -2,21 +2,25 @@
 # Guards the Windows installer as a participant meets it, under Wine in a new
 # prefix and a real X server:
 #  1. a silent install puts the program and Uninstall.exe into
-#     C:\Program Files\Veltrano, where the closing message sends people;
+#     C:\Program Files\Veltrano, where the closing message sends people,
+#     with a Start-menu entry and an entry among the installed programs;
+#     the installer and the program carry the icon and their properties;
 #  2. the installed program starts with nothing but what the installer
 #     brought, shows the consent form and writes no log before consent;
-#  3. a silent uninstall removes the folder;
-#  4. installed again, for a user whose %TEMP% is C:\users\Zoë\Temp, the
+#  3. a silent uninstall removes the folder and both entries;
+#  4. installed again page by page, the last page starts the program;
+#     then, for a user whose %TEMP% is C:\users\Zoë\Temp, the
 #     program is taken through the study with the keyboard to its closing
 #     message: the log is in %TEMP% with its recognisable name and CR LF line
 #     ends, and Yes starts that Uninstall.exe, which removes the program.
 # Leaves the installer, and a picture of the consent form as Wine shows it,
 # in the build folder.
 #
-#   installer_test.sh BUILD_DIR
+#   installer_test.sh BUILD_DIR FILEINFO_EXE
 set -euo pipefail
 
 build_dir=$(cd "$1" && pwd)
+fileinfo=$2
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=wine.sh
 source "$here/wine.sh"
@@ -31,6 +35,8 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
+    # What the screen showed then, for whoever looks into the failure.
+    [ -z "${DISPLAY:-}" ] || import -window root "$build_dir/installer-test-failure.png" 2>/dev/null || true
     exit 1
 }
 step() { echo "-- $*"; }
@@ -112,9 +118,39 @@ program_ends_within() {
     return 1
 }
 
+# What Windows shows in a file's properties, as NAME=VALUE lines.
+file_properties() {
+    local out="$work/fileinfo.txt"
+    rm -f "$out"
+    wine "$fileinfo" "$(dos_path "$out")" "$(dos_path "$1")" >/dev/null 2>&1
+    cat "$out"
+}
+check_properties() { # file, what
+    local properties
+    properties=$(file_properties "$1")
+    echo "$2: $(tr '\n' ' ' <<<"$properties")"
+    for expected in "ProductName=Veltrano" "ProductVersion=$version" \
+        "Comments=Questions about the study: $contact"; do
+        grep -qxF "$expected" <<<"$properties" || fail "$2 lacks $expected"
+    done
+    grep -qx 'icons=[1-9][0-9]*' <<<"$properties" || fail "$2 carries no icon"
+}
+start_menu_entry() { find "$WINEPREFIX/drive_c" -path '*Start Menu*' -name 'Veltrano.lnk' 2>/dev/null; }
+uninstall_entry() {
+    wineserver -w
+    grep -c 'Uninstall\\\\Veltrano\]' "$WINEPREFIX/system.reg" || true
+}
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+contact=$(sed -n 's/^VELTRANO_CONTACT_EMAIL:STRING=//p' "$build_dir/CMakeCache.txt")
+
 step "installing silently"
 install_silently
 echo "installed: $(cd "$install_dir" && find . -type f | sort | tr '\n' ' ')"
+check_properties "$installer" "the installer"
+check_properties "$install_dir/veltrano.exe" "veltrano.exe"
+[ -n "$(start_menu_entry)" ] || fail "no Start-menu entry Veltrano"
+echo "Start-menu entry: $(start_menu_entry)"
+[ "$(uninstall_entry)" != 0 ] || fail "no entry among the installed programs (Uninstall\\Veltrano)"
 
 step "starting the installed program"
 start_program
@@ -136,9 +172,38 @@ step "uninstalling silently"
 wine "$install_dir/Uninstall.exe" /S
 wineserver -w
 folder_gone_within 30 || fail "C:\\Program Files\\Veltrano is still there: $(ls -A "$install_dir")"
+[ -z "$(start_menu_entry)" ] || fail "the Start-menu entry is still there"
+[ "$(uninstall_entry)" = 0 ] || fail "the entry among the installed programs is still there"
 
-step "installing again and running the study to its closing message, for a user whose temporary folder's name is not ASCII"
-install_silently
+step "installing page by page: welcome, options, folder, Start-menu folder, then the last page starts Veltrano"
+wine "$installer" >"$work/installer.log" 2>&1 &
+setup_window() { xdotool search --onlyvisible --name '^Veltrano.* Setup$' 2>/dev/null | head -n 1; }
+for _ in $(seq 300); do
+    [ -n "$(setup_window)" ] && break
+    sleep 0.1
+done
+[ -n "$(setup_window)" ] || fail "the installer showed no window"
+for page in welcome options folder start-menu; do
+    sleep 1
+    press "$(setup_window)" Return
+done
+for _ in $(seq 600); do
+    [ -f "$install_dir/Uninstall.exe" ] && break
+    sleep 0.1
+done
+sleep 2
+import -window root "$build_dir/installer-last-page-wine.png" || true
+press "$(setup_window)" Return
+started=$(window_titled Veltrano 60) || fail "the installer's last page did not start Veltrano"
+echo "the last page started Veltrano"
+press "$started" Escape
+for _ in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --name '^Veltrano$' 2>/dev/null)" ] && break
+    sleep 0.1
+done
+wineserver -w
+
+step "running the study to its closing message, for a user whose temporary folder's name is not ASCII"
 user_temp="$WINEPREFIX/drive_c/users/Zoë/Temp"
 mkdir -p "$user_temp"
 wine_prefix_setenv TEMP 'C:\users\Zoë\Temp'
@@ -146,13 +211,20 @@ wine_prefix_setenv TMP 'C:\users\Zoë\Temp'
 start_program
 consent=$(window_titled Veltrano 60) || fail "no consent form the second time"
 sleep 1
-# Return gives no consent: the participant clicks the consent button, the
-# upper of the two under the text.
+# Return gives no consent. The consent button is reached as a keyboard user
+# reaches it, whatever the fonts and the layout: Tab from the form as it
+# opens moves to it (tst_consentform guards that order), and Space presses
+# it. What was pressed must have been consent: the tutorial follows, and the
+# log begins.
 press "$consent" Return
 sleep 1
 window_titled TutorialDialog 2 >/dev/null && fail "Return gave consent"
-timeout 10 xdotool windowfocus --sync "$consent" || true
-xdotool mousemove --window "$consent" 290 430 click 1
+press "$consent" Tab
+sleep 0.5
+xdotool key --clearmodifiers space
+window_titled TutorialDialog 30 >/dev/null || fail "Tab and Space on the consent form did not give consent"
+[ -z "$(window_titled Veltrano 1)" ] || fail "the consent form is still open after consent"
+[ -n "$(log_files)" ] || fail "consent was given but no log was begun"
 # Escape ends none of the study's windows; closing one (Alt+F4, as the title
 # bar's close button would) goes on with the next.
 for title in TutorialDialog GroupMethodTester SurveyForm LogDataSubmissionForm; do
