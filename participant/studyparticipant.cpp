@@ -25,6 +25,8 @@
 #include <QTextEdit>
 #include <QThread>
 
+#include <iterator>
+
 namespace {
 
 // The windows of a run in the order they open.
@@ -314,12 +316,13 @@ void StudyParticipant::upload(QWidget *window)
         return;
     }
     bool answered = false;
-    connect(form->upload(), &LogUpload::finished, this,
-            [this, &answered](LogUpload::Outcome outcome, const QString &reason) {
-                answered = true;
-                if (outcome != LogUpload::Outcome::Delivered)
-                    m_uploadProblem = reason;
-            });
+    const QMetaObject::Connection watch =
+        connect(form->upload(), &LogUpload::finished, this,
+                [this, &answered](LogUpload::Outcome outcome, const QString &reason) {
+                    answered = true;
+                    if (outcome != LogUpload::Outcome::Delivered)
+                        m_uploadProblem = reason;
+                });
     // As a participant would, a failed upload is tried again twice, a little
     // later each time.
     for (m_uploadTries = 1; m_uploadTries <= 3; ++m_uploadTries) {
@@ -335,6 +338,7 @@ void StudyParticipant::upload(QWidget *window)
         if (m_uploadTries < 3)
             waitInEventLoop([] { return false; }, 1000 * m_uploadTries);
     }
+    disconnect(watch);
     m_uploadTries = qMin(m_uploadTries, 3);
     m_uploaded = form->outcome() == LogDataSubmissionForm::Outcome::Uploaded;
     if (!m_uploaded) {

@@ -9,8 +9,8 @@
 #include "base/studylogreader.h"
 #include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
-#include "support/logevents.h"
 #include "participant/scriptedparticipant.h"
+#include "support/logevents.h"
 #include "support/stdoutcapture.h"
 
 #include <QElapsedTimer>

@@ -6,6 +6,7 @@
 // random study seed).
 #include "report/runsummary.h"
 #include "support/csvtable.h"
+#include "support/studyserver.h"
 
 #include <QHash>
 #include <QProcess>
@@ -54,6 +55,7 @@ class TestSimulatedStudy : public QObject
 
 private slots:
     void reportHoldsWhatTheParticipantsDid();
+    void everyRunIsStoredByTheStudyServer();
 };
 
 void TestSimulatedStudy::reportHoldsWhatTheParticipantsDid()
@@ -187,6 +189,57 @@ void TestSimulatedStudy::reportHoldsWhatTheParticipantsDid()
         QEXPECT_FAIL("", "the replay parts from a run where a robot just touches another",
                      Continue);
     QCOMPARE(unfollowed.size(), 0);
+}
+
+// The logs go through the upload window to the real study server, several
+// at a time, and the server holds each run's log once, as its seed wrote it;
+// the report reads them from the server's database.
+void TestSimulatedStudy::everyRunIsStoredByTheStudyServer()
+{
+    StudyServer server;
+    StudyServer::Options options;
+    options.workers = 4;
+    QVERIFY2(server.start(options), qPrintable(server.output()));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const int runs = 6;
+    QProcess simulate;
+    simulate.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELTRANO_DSN"), server.dsn());
+    simulate.setProcessEnvironment(environment);
+    simulate.start(programNamed("veltrano-simulate"),
+                   {QStringLiteral("--runs"), QString::number(runs), QStringLiteral("--jobs"),
+                    QStringLiteral("6"), QStringLiteral("--seed-from"), QStringLiteral("7"),
+                    QStringLiteral("--server"), server.uploadUrl().toString(),
+                    QStringLiteral("--truth"), dir.path(), QStringLiteral("--report"),
+                    dir.filePath(QStringLiteral("report"))});
+    QVERIFY2(simulate.waitForFinished(-1), qPrintable(simulate.errorString()));
+    const QString output = QString::fromLocal8Bit(simulate.readAll());
+    QVERIFY2(output.contains(QStringLiteral("\nuploaded with a matching receipt: %1\n").arg(runs)),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("\nfailed: 0\n")), qPrintable(output));
+
+    bool ok = false;
+    const QList<StudyServer::StoredLog> stored = server.storedLogs(&ok);
+    QVERIFY(ok);
+    QCOMPARE(stored.size(), runs);
+    const CsvTable truth = CsvTable::read(dir.filePath(QStringLiteral("truth.csv")));
+    QVERIFY2(truth.error.isEmpty(), qPrintable(truth.error));
+    QStringList starts, storedStarts;
+    for (qsizetype i = 0; i < truth.rows.size(); ++i) {
+        QCOMPARE(truth.value(i, QStringLiteral("outcome")), QStringLiteral("uploaded"));
+        starts << QStringLiteral("Started at ") + truth.value(i, QStringLiteral("started_at"));
+    }
+    for (const StudyServer::StoredLog &log : stored)
+        storedStarts << QString::fromUtf8(log.text).section(QLatin1Char('\n'), 0, 0);
+    starts.sort();
+    storedStarts.sort();
+    QCOMPARE(storedStarts, starts);
+    // The report read them from the server's database.
+    const CsvTable reported = CsvTable::read(dir.filePath(QStringLiteral("report/runs.csv")));
+    QVERIFY2(reported.error.isEmpty(), qPrintable(reported.error));
+    QCOMPARE(reported.rows.size(), runs);
 }
 
 QTEST_GUILESS_MAIN(TestSimulatedStudy)

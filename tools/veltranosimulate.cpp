@@ -32,6 +32,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QTimer>
 #include <QUrl>
 #include <QtMath>
 
@@ -219,6 +220,9 @@ const QStringList TruthRunsHeader{"run",
 const QStringList TruthGroupsHeader{"run",   "started_at", "seed",     "arena",
                                     "index", "anchor_x",   "anchor_y", "achieved_ms"};
 
+// How long a run's process may take, even on a machine busy with much else.
+constexpr int RunDeadlineMs = 10 * 60 * 1000;
+
 struct Options
 {
     int runs = 0;
@@ -374,6 +378,14 @@ void Simulation::startNext()
                          if (error == QProcess::FailedToStart)
                              finished(index, process, -1, QProcess::CrashExit);
                      });
+    // A run takes seconds; one that hangs is ended, and counts as failed.
+    auto *deadline = new QTimer(process);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, process, [process] {
+        process->setProperty("overdue", true);
+        process->kill();
+    });
+    deadline->start(RunDeadlineMs);
     started[index].start();
     process->start(QCoreApplication::applicationFilePath(), arguments);
 }
@@ -397,7 +409,9 @@ void Simulation::finished(int index, QProcess *process, int exitCode, QProcess::
     if (outcome.run.isEmpty()) {
         const QString errors = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
         outcome.problem =
-            status == QProcess::CrashExit
+            process->property("overdue").toBool()
+                ? QStringLiteral("the run did not end within %1 minutes").arg(RunDeadlineMs / 60000)
+            : status == QProcess::CrashExit
                 ? QStringLiteral("the run's process crashed or could not start: ") +
                       process->errorString()
                 : QStringLiteral("the run's process ended (%1) without a result").arg(exitCode);
