@@ -145,10 +145,12 @@ void ArenaScene::createTargetGroup(int order)
 void ArenaScene::tick()
 {
     int achievedGroups = 0;
-    for (auto it = m_targets.begin(); it != m_targets.end();) {
-        GoalTarget *anchor = *it;
+    // By index: the list is touched (and, never made, allocated) only when a
+    // group goes.
+    for (qsizetype i = 0; i < m_targets.size();) {
+        GoalTarget *anchor = m_targets.at(i);
         if (!anchor->achieved()) {
-            ++it;
+            ++i;
             continue;
         }
         const QPointF position = anchor->scenePos();
@@ -156,7 +158,7 @@ void ArenaScene::tick()
                             .arg(position.x())
                             .arg(position.y())
                             .arg(anchor->order()));
-        it = m_targets.erase(it);
+        m_targets.removeAt(i);
         delete anchor;
         ++achievedGroups;
     }
@@ -183,7 +185,9 @@ void ArenaScene::stepClock()
         return;
     // Linked targets first, so an anchor sees its group as it is now.
     for (GoalTarget *anchor : std::as_const(m_targets)) {
-        for (GoalTarget *target : anchor->linkedTargets())
+        // A const copy: looping over it copies no list.
+        const QList<GoalTarget *> linked = anchor->linkedTargets();
+        for (GoalTarget *target : linked)
             target->check();
         anchor->check();
     }

@@ -11,8 +11,7 @@ const std::array<Question, count> &all()
          "Very difficult"},
         {"How useful was selecting multiple agents instead of one agent?", "Very useful", "",
          "Not useful at all"},
-        {"How often did you select more than one agent at once?", "All the time", "",
-         "Not at all"},
+        {"How often did you select more than one agent at once?", "All the time", "", "Not at all"},
         {"Did you think there were too many tasks on screen at once, or too few?", "Too many",
          "About right", "Not enough"},
     }};

@@ -7,8 +7,8 @@
 // and the ratio. It then prints how closely each run replays under either
 // order of a command and a step logged at the same millisecond.
 #include "benchreport.h"
-#include "report/loggedrun.h"
 #include "report/arenamaps.h"
+#include "report/loggedrun.h"
 #include "report/replayedrun.h"
 #include "report/runreplay.h"
 #include "report/runsummary.h"
@@ -22,7 +22,9 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -86,9 +88,15 @@ void registerBenchmarks()
     }
 }
 
+struct ReportTime
+{
+    double wallNs;
+    double processorNs; // of every thread of the process
+};
+
 // A whole report over the logs, each given this many times, on the number
-// of threads: its time in nanoseconds.
-double reportTime(int threads, int times)
+// of threads.
+ReportTime reportTime(int threads, int times)
 {
     QTemporaryDir dir;
     StudyReport report(dir.path());
@@ -98,19 +106,21 @@ double reportTime(int threads, int times)
         qFatal("%s", qPrintable(error));
     QElapsedTimer clock;
     clock.start();
+    const std::clock_t processor = std::clock();
     for (int i = 0; i < times; ++i) {
         for (const Log &log : logs())
             report.add(QStringLiteral("%1-%2").arg(log.name).arg(i), log.text);
     }
     if (!report.finish(&error))
         qFatal("%s", qPrintable(error));
-    return double(clock.nsecsElapsed());
+    return ReportTime{double(clock.nsecsElapsed()),
+                      double(std::clock() - processor) * 1e9 / CLOCKS_PER_SEC};
 }
 
 void printSummary(const BenchReport &report)
 {
     QList<Comparison> replays, walls;
-    double slowest = 0;
+    double slowest = 0, slowestOnProcessor = 0;
     for (const Log &log : logs()) {
         const VerifiedRun run = RunVerifier::verify(log.name, log.text);
         const std::optional<double> ns = report.nanoseconds(QStringLiteral("replay/") + log.name);
@@ -121,6 +131,11 @@ void printSummary(const BenchReport &report)
         const double played = RunSummary::of(run, replayed, logged).playedMs * 1e6;
         replays << Comparison{log.name, *ns, played};
         slowest = slowest == 0 ? played / *ns : qMin(slowest, played / *ns);
+        if (const std::optional<double> processor =
+                report.processorNanoseconds(QStringLiteral("replay/") + log.name))
+            slowestOnProcessor = slowestOnProcessor == 0
+                                     ? played / *processor
+                                     : qMin(slowestOnProcessor, played / *processor);
         if (const std::optional<double> own =
                 report.nanoseconds(QStringLiteral("replay own walls/") + log.name))
             walls << Comparison{log.name, *ns, *own};
@@ -128,7 +143,9 @@ void printSummary(const BenchReport &report)
     BenchReport::printRatios("a whole run replayed, against the run as it was played:", "replay",
                              "as played", replays);
     if (slowest > 0)
-        std::printf("  slowest replay: %.0f times faster than played (goal: 20000)\n", slowest);
+        std::printf("  slowest replay: %.0f times faster than played (goal: 20000); on the "
+                    "replay's processor time, %.0f times\n",
+                    slowest, slowestOnProcessor);
     BenchReport::printRatios("a whole run replayed, the walls worked out once a report against "
                              "once an arena:",
                              "once", "every arena", walls);
@@ -137,14 +154,18 @@ void printSummary(const BenchReport &report)
     // caches of the system's libraries for both.
     const int times = qMax(2, 240 / int(qMax<qsizetype>(1, logs().size())));
     reportTime(2, 1);
-    const double one = reportTime(1, times);
-    const double two = reportTime(2, times);
+    const ReportTime one = reportTime(1, times);
+    const ReportTime two = reportTime(2, times);
     const double count = double(times * logs().size());
     std::printf("\nthe whole report on %.0f logs (rows, pictures, page):\n", count);
-    std::printf("  one thread:  %6.1f s, %5.0f logs a minute\n", one / 1e9, count * 60e9 / one);
-    std::printf("  two threads: %6.1f s, %5.0f logs a minute (goal: 3000)\n", two / 1e9,
-                count * 60e9 / two);
-    std::printf("  two threads against one: %.2fx (goal: 1.8x)\n", one / two);
+    for (const auto &[label, time] :
+         {std::pair{"one thread: ", one}, std::pair{"two threads:", two}})
+        std::printf("  %s %6.1f s, %5.0f logs a minute; %5.1f s of processor time, %.2f cores\n",
+                    label, time.wallNs / 1e9, count * 60e9 / time.wallNs, time.processorNs / 1e9,
+                    time.processorNs / time.wallNs);
+    std::printf("  goal: 3000 logs a minute on two threads\n");
+    std::printf("  two threads against one: %.2fx (goal: 1.8x); processor time a log: %.2fx\n",
+                one.wallNs / two.wallNs, two.processorNs / one.processorNs);
 
     std::printf("\na command logged at a step's millisecond, given after the step (the "
                 "replay's rule) or before it:\n");

@@ -13,6 +13,11 @@ double nanoseconds(const benchmark::BenchmarkReporter::Run &run)
     return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
 }
 
+double processorNanoseconds(const benchmark::BenchmarkReporter::Run &run)
+{
+    return run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+}
+
 // In the largest unit that keeps the value at 1 or more, so that times from
 // nanoseconds to seconds share one column.
 QString duration(double nanoseconds)
@@ -38,8 +43,18 @@ void BenchReport::ReportRuns(const std::vector<Run> &runs)
         if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
             continue;
         medians[QString::fromStdString(run.run_name.function_name)] = ::nanoseconds(run);
+        processorMedians[QString::fromStdString(run.run_name.function_name)] =
+            ::processorNanoseconds(run);
     }
     ConsoleReporter::ReportRuns(runs);
+}
+
+std::optional<double> BenchReport::processorNanoseconds(const QString &benchmark) const
+{
+    const auto it = processorMedians.constFind(benchmark);
+    if (it == processorMedians.cend())
+        return std::nullopt;
+    return *it;
 }
 
 std::optional<double> BenchReport::nanoseconds(const QString &benchmark) const

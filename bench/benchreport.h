@@ -31,6 +31,9 @@ public:
 
     // In nanoseconds; nothing where the benchmark did not run.
     std::optional<double> nanoseconds(const QString &benchmark) const;
+    // The processor time the benchmark's thread spent, which other work on
+    // a shared machine does not lengthen.
+    std::optional<double> processorNanoseconds(const QString &benchmark) const;
     // Nothing where either benchmark did not run.
     std::optional<Comparison> compare(const QString &name, const QString &ours,
                                       const QString &theirs) const;
@@ -45,6 +48,7 @@ public:
 
 private:
     QMap<QString, double> medians;
+    QMap<QString, double> processorMedians;
 };
 
 // The offscreen platform unless another one is asked for: the benchmarks

@@ -171,6 +171,19 @@ void CsvWriter::endRow()
     row += '\n';
     firstField = true;
     // Written in large pieces: a report may hold millions of rows.
-    if (row.size() > (compression == Compression::Gzip ? memberSize : 1 << 16))
+    if (file.isOpen() && row.size() > (compression == Compression::Gzip ? memberSize : 1 << 16))
         flush();
+}
+
+QByteArray CsvWriter::takeRows()
+{
+    QByteArray rows;
+    rows.swap(row);
+    return rows;
+}
+
+void CsvWriter::writeMember(const QByteArray &member)
+{
+    flush();
+    file.write(member);
 }

@@ -38,16 +38,22 @@ public:
     CsvWriter &known(qint64 number);
     void endRow();
 
+    // Rows made by a writer that has no file, for another to write: the
+    // text of the rows since last taken.
+    QByteArray takeRows();
+    // A gzip member (gzipMember()) after the rows written so far, in a
+    // compressed table: rows compressed elsewhere, on another thread.
+    void writeMember(const QByteArray &member);
+
     // The fields of one line of such a file (or one PHP's fputcsv or
     // pandas' to_csv wrote), read back.
     static QStringList fieldsOf(const QString &line);
+    // The gzip member holding the bytes.
+    static QByteArray gzipMember(const QByteArray &bytes);
 
 private:
     void separate();
     void flush();
-
-    // The gzip member holding the bytes.
-    static QByteArray gzipMember(const QByteArray &bytes);
 
     QFile file;
     QByteArray row;

@@ -175,9 +175,8 @@ LoggedRun LoggedRun::read(const QList<Event> &events)
     const int testEndLine = end < events.size() ? events[end].line : INT_MAX;
     for (TestGroup &group : run.testGroups) {
         for (const TestGroup &other : std::as_const(run.testGroups)) {
-            group.openAtCreation +=
-                other.createdMs <= group.createdMs &&
-                !(other.achievedMs >= 0 && other.achievedMs <= group.createdMs);
+            group.openAtCreation += other.createdMs <= group.createdMs &&
+                                    !(other.achievedMs >= 0 && other.achievedMs <= group.createdMs);
         }
         const int until = group.achievedLine > 0 ? group.achievedLine : testEndLine;
         for (int line : std::as_const(commandLines))

@@ -2,6 +2,7 @@
 
 #include "report/csvwriter.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QCryptographicHash>
 
 #include <algorithm>
 
@@ -239,8 +239,7 @@ bool LogSources::addFolder(const QString &folder, const QString &shownAs, QStrin
         if (ids.contains(file)) {
             const QString shown = database ? QStringLiteral("%1 upload %2").arg(shownAs, ids[file])
                                            : QDir(shownAs).filePath(file);
-            addFile(dir.filePath(file), ids[file], QDir::toNativeSeparators(shown),
-                    Meant::Named);
+            addFile(dir.filePath(file), ids[file], QDir::toNativeSeparators(shown), Meant::Named);
         } else if (!ids.isEmpty() && file == QLatin1String("index.csv")) {
             Source index;
             index.file = database ? shownAs + QStringLiteral(" index.csv")

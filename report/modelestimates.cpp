@@ -14,10 +14,8 @@ namespace {
 QString labelOf(const QString &term)
 {
     static const QRegularExpression part(QStringLiteral("^C\\((\\w+)\\)\\[T\\.([^\\]]+)\\]$"));
-    static const QMap<QString, QString> baselines{{"movement", "formation"},
-                                                  {"selection", "click"},
-                                                  {"map", "simple"},
-                                                  {"group_size", "1"}};
+    static const QMap<QString, QString> baselines{
+        {"movement", "formation"}, {"selection", "click"}, {"map", "simple"}, {"group_size", "1"}};
     QStringList parts;
     const QStringList factors = term.split(QLatin1Char(':'));
     for (const QString &factor : factors) {
@@ -26,10 +24,10 @@ QString labelOf(const QString &term)
             return term;
         QString name = m.captured(1);
         name.replace(QLatin1Char('_'), QLatin1Char(' '));
-        parts << (factors.size() == 1 ? QStringLiteral("%1: %2 (vs %3)")
-                                            .arg(name, m.captured(2),
-                                                 baselines.value(m.captured(1)))
-                                      : QStringLiteral("%1: %2").arg(name, m.captured(2)));
+        parts << (factors.size() == 1
+                      ? QStringLiteral("%1: %2 (vs %3)")
+                            .arg(name, m.captured(2), baselines.value(m.captured(1)))
+                      : QStringLiteral("%1: %2").arg(name, m.captured(2)));
     }
     return parts.join(QStringLiteral(" × "));
 }

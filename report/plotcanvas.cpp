@@ -46,24 +46,33 @@ void PlotCanvas::line(const QPointF &from, const QPointF &to, const QColor &colo
 
 void PlotCanvas::rect(const QRectF &rect, const QColor &stroke, const QColor &fill, double width)
 {
-    Shape shape{Kind::Rect, rect.topLeft(), rect.bottomRight(), stroke, fill, width, {}, 0,
-                Anchor::Start, false, 0};
+    Shape shape{Kind::Rect,
+                rect.topLeft(),
+                rect.bottomRight(),
+                stroke,
+                fill,
+                width,
+                {},
+                0,
+                Anchor::Start,
+                false,
+                0};
     shapes << shape;
 }
 
 void PlotCanvas::circle(const QPointF &centre, double radius, const QColor &stroke,
                         const QColor &fill, double width)
 {
-    Shape shape{Kind::Circle, centre, QPointF(radius, 0), stroke, fill, width, {}, 0,
-                Anchor::Start, false, 0};
+    Shape shape{Kind::Circle, centre, QPointF(radius, 0), stroke, fill, width,
+                {},           0,      Anchor::Start,      false,  0};
     shapes << shape;
 }
 
 void PlotCanvas::text(const QPointF &at, const QString &text, double pixelSize, Anchor anchor,
                       bool bold, const QColor &colour, double angle)
 {
-    Shape shape{Kind::Text, at, QPointF(), colour, QColor(), 0, text, pixelSize, anchor, bold,
-                angle};
+    Shape shape{Kind::Text, at,        QPointF(), colour, QColor(), 0,
+                text,       pixelSize, anchor,    bold,   angle};
     shapes << shape;
 }
 
@@ -122,12 +131,11 @@ QByteArray PlotCanvas::svg() const
                           "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n")
                .arg(number(canvasSize.width()), number(canvasSize.height()));
     for (const Shape &shape : shapes) {
-        const QString stroke =
-            QStringLiteral(" stroke=\"%1\" stroke-width=\"%2\"")
-                .arg(svgColour(shape.stroke), number(shape.width)) +
-            opacity("stroke-opacity", shape.stroke);
-        const QString fill =
-            QStringLiteral(" fill=\"%1\"").arg(svgColour(shape.fill)) + opacity("fill-opacity", shape.fill);
+        const QString stroke = QStringLiteral(" stroke=\"%1\" stroke-width=\"%2\"")
+                                   .arg(svgColour(shape.stroke), number(shape.width)) +
+                               opacity("stroke-opacity", shape.stroke);
+        const QString fill = QStringLiteral(" fill=\"%1\"").arg(svgColour(shape.fill)) +
+                             opacity("fill-opacity", shape.fill);
         switch (shape.kind) {
         case Kind::Line:
             out += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\"%5/>\n")
@@ -143,8 +151,8 @@ QByteArray PlotCanvas::svg() const
         }
         case Kind::Circle:
             out += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\"%4%5/>\n")
-                       .arg(number(shape.a.x()), number(shape.a.y()), number(shape.b.x()),
-                            stroke, fill);
+                       .arg(number(shape.a.x()), number(shape.a.y()), number(shape.b.x()), stroke,
+                            fill);
             break;
         case Kind::Text: {
             const char *anchor = shape.anchor == Anchor::Start    ? "start"

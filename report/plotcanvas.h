@@ -26,8 +26,9 @@ public:
                 double width = 1);
     // Text whose baseline passes through the point, anchored there at its
     // start, middle or end; turned by the angle in degrees (clockwise).
-    void text(const QPointF &at, const QString &text, double pixelSize, Anchor anchor = Anchor::Start,
-              bool bold = false, const QColor &colour = Qt::black, double angle = 0);
+    void text(const QPointF &at, const QString &text, double pixelSize,
+              Anchor anchor = Anchor::Start, bool bold = false, const QColor &colour = Qt::black,
+              double angle = 0);
 
     QSizeF size() const { return canvasSize; }
     QImage image() const;

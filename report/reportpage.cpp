@@ -94,12 +94,15 @@ p.warning { color: #a01010; }
 } // namespace
 
 QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStringList &tableFiles,
-             const ModelEstimates *model, const QString &modelFigure, const QString &modelProblem)
+             const ModelEstimates *model, const QString &modelFigure, const QString &modelProblem,
+             const QStringList &inputProblems)
 {
     int intact = 0, groups = 0, atStep = 0, flagged = 0;
     int byIntegrity[4] = {0, 0, 0, 0};
     QMap<QString, QList<const RunSummary *>> byCondition;
     QStringList problems;
+    for (const QString &problem : inputProblems)
+        problems << QStringLiteral("<li>") + escaped(problem) + QStringLiteral("</li>");
     for (const RunSummary &run : runs) {
         intact += run.verified;
         ++byIntegrity[int(run.integrity)];
@@ -148,8 +151,8 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
                 .arg(flagged)
                 .arg(groups);
     if (problems.isEmpty())
-        page += QStringLiteral("<p id=\"problems\">No problems: every run intact, every "
-                               "replayed group within %1 ms of its log.</p>\n")
+        page += QStringLiteral("<p id=\"problems\">No problems: every file a run, every run "
+                               "intact, every replayed group within %1 ms of its log.</p>\n")
                     .arg(RunReplay::ToleranceMs);
     else
         page += QStringLiteral("<h2>Problems</h2>\n<ul id=\"problems\">\n") +
@@ -223,9 +226,8 @@ QString html(const QList<RunSummary> &runs, const QString &plotFile, const QStri
                                "<th>95% interval</th><th>p</th></tr>\n");
         for (const ModelEstimates::Term &term : model->terms)
             page += row({escaped(term.label), QString::number(term.ratio, 'f', 2),
-                         QStringLiteral("%1 – %2")
-                             .arg(QString::number(term.low, 'f', 2),
-                                  QString::number(term.high, 'f', 2)),
+                         QStringLiteral("%1 – %2").arg(QString::number(term.low, 'f', 2),
+                                                       QString::number(term.high, 'f', 2)),
                          QString::number(term.pValue, 'g', 2)},
                         {true});
         page += QStringLiteral("</table>\n<p><img id=\"model\" src=\"") + escaped(modelFigure) +

@@ -94,8 +94,7 @@ void drawGroupNumbers(QPainter &painter, const VerifiedRun &run, int test, int s
 }
 
 // Which colour is which robot, and what the marks mean.
-void drawLegend(QPainter &painter, const QList<QColor> &colours, const QStringList &names,
-                int side)
+void drawLegend(QPainter &painter, const QList<QColor> &colours, const QStringList &names, int side)
 {
     QFont font = painter.font();
     font.setPixelSize(qMax(10, side / 60));
@@ -117,8 +116,9 @@ void drawLegend(QPainter &painter, const QList<QColor> &colours, const QStringLi
         painter.setBrush(colours[robot]);
         painter.drawEllipse(QPointF(box.left() + 6 + radius, y + line / 2), radius, radius);
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(box.left() + 12 + 2 * radius, y + line / 2 + metrics.ascent() / 2 - 1),
-                         QStringLiteral("robot %1 (%2)").arg(robot).arg(names.value(robot)));
+        painter.drawText(
+            QPointF(box.left() + 12 + 2 * radius, y + line / 2 + metrics.ascent() / 2 - 1),
+            QStringLiteral("robot %1 (%2)").arg(robot).arg(names.value(robot)));
     }
     for (int mark = 0; mark < marks.size(); ++mark, y += line) {
         QPolygonF triangle;
@@ -129,8 +129,9 @@ void drawLegend(QPainter &painter, const QList<QColor> &colours, const QStringLi
         painter.setBrush(mark == 0 ? QColor(90, 90, 90) : QColor(Qt::white));
         painter.drawPolygon(triangle);
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(box.left() + 12 + 2 * radius, y + line / 2 + metrics.ascent() / 2 - 1),
-                         marks[mark]);
+        painter.drawText(
+            QPointF(box.left() + 12 + 2 * radius, y + line / 2 + metrics.ascent() / 2 - 1),
+            marks[mark]);
     }
 }
 
@@ -195,8 +196,9 @@ void drawPaths(QPainter &painter, const ReplayedRun &replayed, const QList<QColo
         font.setBold(true);
         painter.setFont(font);
         painter.setPen(colours[robot].lightness() > 140 ? Qt::black : Qt::white);
-        painter.drawText(QRectF(path.last() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)),
-                         Qt::AlignCenter, QString::number(robot));
+        painter.drawText(
+            QRectF(path.last() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)),
+            Qt::AlignCenter, QString::number(robot));
     }
 }
 
@@ -331,9 +333,7 @@ PlotCanvas completionFigure(const QList<RunSummary> &runs)
     for (int panel = 0; panel < 4; ++panel) {
         const double panelTop = top + panel * (panelHeight + gap);
         const double bottom = panelTop + panelHeight;
-        const auto yOf = [&](double seconds) {
-            return bottom - seconds / topValue * panelHeight;
-        };
+        const auto yOf = [&](double seconds) { return bottom - seconds / topValue * panelHeight; };
         for (double s = 0; s <= topValue + tick / 2; s += tick) {
             figure.line(QPointF(left, yOf(s)), QPointF(right, yOf(s)), grid);
             figure.text(QPointF(left - 6, yOf(s) + 4), QString::number(s), 12,
@@ -367,8 +367,7 @@ PlotCanvas completionFigure(const QList<RunSummary> &runs)
                 figure.line(QPointF(x, yOf(qMax(0.0, mean.low))),
                             QPointF(x, yOf(qMin(topValue, mean.high))), Qt::black, 1.5);
                 for (double end : {qMax(0.0, mean.low), qMin(topValue, mean.high)})
-                    figure.line(QPointF(x - 5, yOf(end)), QPointF(x + 5, yOf(end)), Qt::black,
-                                1.5);
+                    figure.line(QPointF(x - 5, yOf(end)), QPointF(x + 5, yOf(end)), Qt::black, 1.5);
             }
             figure.rect(QRectF(x - 4, yOf(mean.mean) - 4, 8, 8), Qt::black, Qt::white, 1.5);
             figure.text(QPointF(centre, bottom - 4), QStringLiteral("n=%1").arg(mean.n), 10,
@@ -381,10 +380,12 @@ PlotCanvas completionFigure(const QList<RunSummary> &runs)
     const double axis = top + 4 * panelHeight + 3 * gap;
     for (int i = 0; i < conditions.size(); ++i) {
         const double centre = left + band * (i + 0.5);
-        figure.text(QPointF(centre, axis + 18), RunSummary::selectionWord(conditions[i].selectionMethod),
-                    12, PlotCanvas::Anchor::Middle);
-        figure.text(QPointF(centre, axis + 34), RunSummary::movementWord(conditions[i].movementMethod),
-                    12, PlotCanvas::Anchor::Middle);
+        figure.text(QPointF(centre, axis + 18),
+                    RunSummary::selectionWord(conditions[i].selectionMethod), 12,
+                    PlotCanvas::Anchor::Middle);
+        figure.text(QPointF(centre, axis + 34),
+                    RunSummary::movementWord(conditions[i].movementMethod), 12,
+                    PlotCanvas::Anchor::Middle);
     }
     for (int m = 0; m < 3; ++m) {
         const QString map = conditions[m * 4].mapName;
@@ -394,7 +395,8 @@ PlotCanvas completionFigure(const QList<RunSummary> &runs)
         figure.text(QPointF((from + to) / 2, axis + 66), RunSummary::mapWord(map), 14,
                     PlotCanvas::Anchor::Middle, true, colour);
     }
-    figure.circle(QPointF(left + 10, size.height() - 14), 4, QColor(90, 90, 90), QColor(150, 150, 150));
+    figure.circle(QPointF(left + 10, size.height() - 14), 4, QColor(90, 90, 90),
+                  QColor(150, 150, 150));
     figure.text(QPointF(left + 20, size.height() - 10), QStringLiteral("a run"), 12);
     figure.rect(QRectF(left + 86, size.height() - 18, 8, 8), Qt::black, Qt::white, 1.5);
     figure.line(QPointF(left + 90, size.height() - 26), QPointF(left + 90, size.height() - 2),
@@ -412,13 +414,14 @@ PlotCanvas modelFigure(const ModelEstimates &model)
     figure.text(QPointF(size.width() / 2, 26),
                 QStringLiteral("The study's model: ratio of completion times, with 95% intervals"),
                 16, PlotCanvas::Anchor::Middle, true);
-    figure.text(QPointF(size.width() / 2, 46),
-                QStringLiteral("%1 (%2 groups of %3 intact runs)%4")
-                    .arg(model.formula)
-                    .arg(model.groups)
-                    .arg(model.runs)
-                    .arg(model.converged ? QString() : QStringLiteral("; the fit did not converge")),
-                12, PlotCanvas::Anchor::Middle);
+    figure.text(
+        QPointF(size.width() / 2, 46),
+        QStringLiteral("%1 (%2 groups of %3 intact runs)%4")
+            .arg(model.formula)
+            .arg(model.groups)
+            .arg(model.runs)
+            .arg(model.converged ? QString() : QStringLiteral("; the fit did not converge")),
+        12, PlotCanvas::Anchor::Middle);
     double lowest = 1, highest = 1;
     for (const ModelEstimates::Term &term : model.terms) {
         if (term.low > 0)
@@ -440,7 +443,8 @@ PlotCanvas modelFigure(const ModelEstimates &model)
             if (ratio < lowest || ratio > highest)
                 continue;
             figure.line(QPointF(xOf(ratio), top - 6), QPointF(xOf(ratio), bottom),
-                        ratio == 1 ? QColor(Qt::black) : QColor(225, 225, 225), ratio == 1 ? 1.5 : 1);
+                        ratio == 1 ? QColor(Qt::black) : QColor(225, 225, 225),
+                        ratio == 1 ? 1.5 : 1);
             figure.text(QPointF(xOf(ratio), bottom + 18), QString::number(ratio), 12,
                         PlotCanvas::Anchor::Middle);
         }

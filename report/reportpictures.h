@@ -1,13 +1,13 @@
 #ifndef REPORTPICTURES_H
 #define REPORTPICTURES_H
 
+#include "report/plotcanvas.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QSize>
-
-#include "report/plotcanvas.h"
 
 struct ModelEstimates;
 struct ReplayedRun;

@@ -49,8 +49,8 @@ const QList<ReportTables::Table> &ReportTables::tables()
          {"run", "integrity", "map", "selection", "movement", "item", "item_text", "answer"}},
         {"groups.csv",
          {"run", "integrity", "arena", "index", "order", "anchor_x", "anchor_y", "created_ms",
-          "achieved_ms", "replay_achieved_ms", "covered_by", "path_length",
-          "replay_difference_ms", "replay_flag"}},
+          "achieved_ms", "replay_achieved_ms", "covered_by", "path_length", "replay_difference_ms",
+          "replay_flag"}},
         {"commands.csv", {"run", "integrity", "arena", "ms", "kind", "robots", "x", "y"}},
         {"trajectories.csv.gz", {"run", "integrity", "arena", "ms", "robot", "x", "y"}},
     };
@@ -86,9 +86,8 @@ bool ReportTables::open(const QString &directory, QString *error)
     for (int i = 0; i < tables().size(); ++i) {
         const QString file = QLatin1String(tables()[i].file);
         const QString path = dir.filePath(file);
-        const auto compression = file.endsWith(QLatin1String(".gz"))
-                                     ? CsvWriter::Compression::Gzip
-                                     : CsvWriter::Compression::None;
+        const auto compression = file.endsWith(QLatin1String(".gz")) ? CsvWriter::Compression::Gzip
+                                                                     : CsvWriter::Compression::None;
         if (!writers[i]->open(path, tables()[i].columns, compression)) {
             *error = QStringLiteral("cannot write %1: %2")
                          .arg(QDir::toNativeSeparators(path), writers[i]->errorString());
@@ -110,15 +109,16 @@ bool ReportTables::close(QString *error)
     return written;
 }
 
-void ReportTables::add(const VerifiedRun &run, const ReplayedRun &replayed,
-                       const LoggedRun &logged, const QString &integrity)
+void ReportTables::add(const VerifiedRun &run, const ReplayedRun &replayed, const LoggedRun &logged,
+                       const QString &integrity, const QByteArray &trajectoryRows)
 {
     addRun(run, replayed, logged, integrity);
     addTestGroups(run, logged, integrity);
     addSurvey(run, logged, integrity);
     addGroups(run, replayed, integrity);
     addCommands(run, integrity);
-    addTrajectories(run, replayed, integrity);
+    if (!trajectoryRows.isEmpty())
+        trajectories.writeMember(trajectoryRows);
 }
 
 void ReportTables::conditions(CsvWriter &table, const LoggedRun &logged)
@@ -188,8 +188,7 @@ void ReportTables::addSurvey(const VerifiedRun &run, const LoggedRun &logged,
     for (int question = 1; question <= SurveyQuestions::count; ++question) {
         survey << run.name << integrity;
         conditions(survey, logged);
-        survey << question
-               << QString::fromLatin1(SurveyQuestions::all()[question - 1].text);
+        survey << question << QString::fromLatin1(SurveyQuestions::all()[question - 1].text);
         survey.known(logged.answers[question]);
         survey.endRow();
     }
@@ -251,16 +250,21 @@ void ReportTables::addCommands(const VerifiedRun &run, const QString &integrity)
     }
 }
 
-void ReportTables::addTrajectories(const VerifiedRun &run, const ReplayedRun &replayed,
-                                   const QString &integrity)
+QByteArray ReportTables::trajectoryMember(const VerifiedRun &run, const ReplayedRun &replayed,
+                                          const QString &integrity, int intervalMs)
 {
+    CsvWriter rows;
     const QString arena = StudyArenas::test().name;
     for (int step = 0; step < replayed.stepMs.size(); ++step) {
+        if ((replayed.stepMs[step] - replayed.stepMs.first()) % qMax(1, intervalMs) != 0)
+            continue;
         const QList<QPointF> &positions = replayed.positions[step];
         for (int robot = 0; robot < positions.size(); ++robot) {
-            trajectories << run.name << integrity << arena << replayed.stepMs[step] << robot
-                         << positions[robot].x() << positions[robot].y();
-            trajectories.endRow();
+            rows << run.name << integrity << arena << replayed.stepMs[step] << robot
+                 << positions[robot].x() << positions[robot].y();
+            rows.endRow();
         }
     }
+    const QByteArray text = rows.takeRows();
+    return text.isEmpty() ? QByteArray() : CsvWriter::gzipMember(text);
 }

@@ -32,8 +32,10 @@ class ReportTables
 {
 public:
     bool open(const QString &directory, QString *error);
+    // The run's rows; its trajectories come compressed (trajectoryMember()),
+    // made on the thread that read the run.
     void add(const VerifiedRun &run, const ReplayedRun &replayed, const LoggedRun &logged,
-             const QString &integrity);
+             const QString &integrity, const QByteArray &trajectories);
     // A file that looks like a log but cannot be read as text: its row in
     // runs.csv, and nothing else.
     void addUnreadable(const QString &name, const QString &reason);
@@ -51,6 +53,12 @@ public:
     static QString movementWord(int method);
     static QString selectionWord(int method);
 
+    // The run's rows of trajectories.csv.gz as one gzip member (empty for
+    // none): every robot at every step that falls on a whole number of the
+    // interval from the test's start (50 ms: every step).
+    static QByteArray trajectoryMember(const VerifiedRun &run, const ReplayedRun &replayed,
+                                       const QString &integrity, int intervalMs);
+
 private:
     void addRun(const VerifiedRun &run, const ReplayedRun &replayed, const LoggedRun &logged,
                 const QString &integrity);
@@ -58,8 +66,6 @@ private:
     void addSurvey(const VerifiedRun &run, const LoggedRun &logged, const QString &integrity);
     void addGroups(const VerifiedRun &run, const ReplayedRun &replayed, const QString &integrity);
     void addCommands(const VerifiedRun &run, const QString &integrity);
-    void addTrajectories(const VerifiedRun &run, const ReplayedRun &replayed,
-                         const QString &integrity);
     void conditions(CsvWriter &table, const LoggedRun &logged);
 
     CsvWriter runs, testGroups, survey, groups, commands, trajectories;

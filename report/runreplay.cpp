@@ -137,15 +137,19 @@ void ArenaReplay::step()
     elapsed += StepInterval;
     now = arena.startMs + elapsed;
     scene->advanceClock(StepInterval);
-    const QList<QPointF> after = GroupPlanner::positionsOf(scene->robots());
-    for (int r = 0; r < after.size(); ++r) {
-        const QPointF d = after[r] - positions[r];
+    // Most steps move no robot: the positions are copied only when one moves.
+    const QList<ArenaRobot *> &robots = scene->robots();
+    for (int r = 0; r < robots.size(); ++r) {
+        const QPointF at = robots[r]->pos();
+        const QPointF d = at - positions.at(r);
+        if (d.isNull())
+            continue;
         odometer[r] += qSqrt(d.x() * d.x() + d.y() * d.y());
+        positions[r] = at;
     }
-    positions = after;
     if (isTest) {
         result->stepMs << now;
-        result->positions << after;
+        result->positions << positions;
     }
     if (elapsed % ArenaScene::TickInterval == 0)
         reconcile();

@@ -30,12 +30,13 @@ public:
     // How far a group's achievement in the replay may lie from the log's
     // before the replay flags it: what the program's timers explain. The
     // replay steps every robot on the arena's 50 ms beat and achieves groups
-    // on its 100 ms tick; the program on real timers achieves a group when a
-    // robot's step, a target's check and the arena's tick have each come
-    // round, and under a busy event loop a command can land on the other
-    // side of a step than its logged time says. The README's report chapter
-    // gives the runs this was measured on.
-    static constexpr int ToleranceMs = 250;
+    // on its 100 ms tick. Builds that ran a timer in every robot (50 ms) and
+    // every target (100 ms) beside the arena's tick achieved a group when
+    // each had come round at its own phase, up to 250 ms after the replay,
+    // and later where a busy event loop fired them late; on real timers they
+    // lagged the replay by up to 352 ms. Today's one clock an arena keeps
+    // within about 160 ms. The README's report chapter gives the runs.
+    static constexpr int ToleranceMs = 500;
 
     // With maps, the arenas take their map pictures and walls from there.
     static ReplayedRun replay(const VerifiedRun &run, AtStep atStep = AtStep::StepFirst,

@@ -50,7 +50,8 @@ double t975(int degreesOfFreedom)
         return table[degreesOfFreedom - 1];
     const double z = 1.959964;
     const double v = degreesOfFreedom;
-    return z + (z * z * z + z) / (4 * v) + (5 * qPow(z, 5) + 16 * qPow(z, 3) + 3 * z) / (96 * v * v);
+    return z + (z * z * z + z) / (4 * v) +
+           (5 * qPow(z, 5) + 16 * qPow(z, 3) + 3 * z) / (96 * v * v);
 }
 
 } // namespace RunStatistics

@@ -17,8 +17,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QMap>
 #include <QMutexLocker>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -83,6 +84,11 @@ void StudyReport::setSources(const QList<LogSources::Source> &sources)
     sourceList = sources;
 }
 
+void StudyReport::setTrajectoryInterval(int milliseconds)
+{
+    trajectoryIntervalMs = milliseconds;
+}
+
 void StudyReport::setModel(const QString &newPython, const QString &script)
 {
     python = newPython;
@@ -104,15 +110,13 @@ bool StudyReport::fitModel(ModelEstimates *model, QString *why)
             written << QLatin1String(file);
     }
     if (fit.exitStatus() != QProcess::NormalExit || fit.exitCode() != 0) {
-        const QStringList said = QString::fromLocal8Bit(fit.readAllStandardError())
-                                     .trimmed()
-                                     .split(QLatin1Char('\n'));
+        const QStringList said =
+            QString::fromLocal8Bit(fit.readAllStandardError()).trimmed().split(QLatin1Char('\n'));
         *why = said.last().isEmpty() ? QStringLiteral("the script failed") : said.last();
         return false;
     }
     QString error;
-    if (!ModelEstimates::read(dir.filePath(QStringLiteral("model-estimates.csv")), model,
-                              &error)) {
+    if (!ModelEstimates::read(dir.filePath(QStringLiteral("model-estimates.csv")), model, &error)) {
         *why = QStringLiteral("model-estimates.csv: ") + error;
         return false;
     }
@@ -125,12 +129,15 @@ bool StudyReport::clearEarlierReport(QString *error)
     if (!provenance.exists())
         return true;
     if (!provenance.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read the earlier report's %1: %2")
-                     .arg(QDir::toNativeSeparators(provenance.fileName()), provenance.errorString());
+        *error =
+            QStringLiteral("cannot read the earlier report's %1: %2")
+                .arg(QDir::toNativeSeparators(provenance.fileName()), provenance.errorString());
         return false;
     }
-    const QJsonArray outputs =
-        QJsonDocument::fromJson(provenance.readAll()).object().value(QStringLiteral("outputs")).toArray();
+    const QJsonArray outputs = QJsonDocument::fromJson(provenance.readAll())
+                                   .object()
+                                   .value(QStringLiteral("outputs"))
+                                   .toArray();
     provenance.close();
     const QString root = QFileInfo(dir.path()).canonicalFilePath();
     for (const QJsonValue &output : outputs) {
@@ -160,7 +167,8 @@ bool StudyReport::begin(QString *error)
         return false;
     }
     if (!dir.mkpath(QStringLiteral("."))) {
-        *error = QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(dir.path()));
+        *error =
+            QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(dir.path()));
         return false;
     }
     if (!clearEarlierReport(error))
@@ -207,13 +215,20 @@ StudyReport::Read StudyReport::read(const QString &name, const QString &log, con
     read.replayed = RunReplay::replay(read.run, RunReplay::AtStep::StepFirst, &maps);
     read.logged = LoggedRun::read(StudyLogReader::read(log).events());
     read.summary = RunSummary::of(read.run, read.replayed, read.logged);
+    read.trajectories = ReportTables::trajectoryMember(
+        read.run, read.replayed, VerifiedRun::integrityWord(read.run.integrity),
+        trajectoryIntervalMs);
     if (read.run.testArena() >= 0) {
         const QString endedEarly =
             read.logged.testEnded
                 ? QString()
                 : QStringLiteral("Ended early: the log stops before the test's end");
-        const QByteArray png = pngOf(ReportPictures::runPicture(
-            read.run, read.replayed, mapPicture(read.run), endedEarly));
+        // A run's picture has few colours but for the edges' smoothing: kept
+        // in a palette of 256 it writes in a sixth of the time, a third the
+        // size.
+        const QByteArray png = pngOf(
+            ReportPictures::runPicture(read.run, read.replayed, mapPicture(read.run), endedEarly)
+                .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither));
         QFile file(dir.filePath(picture));
         if (!png.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
             file.write(png) == png.size())
@@ -228,7 +243,7 @@ void StudyReport::write(const Read &read)
         tables.addUnreadable(read.summary.name, read.unreadable);
     } else {
         tables.add(read.run, read.replayed, read.logged,
-                   VerifiedRun::integrityWord(read.run.integrity));
+                   VerifiedRun::integrityWord(read.run.integrity), read.trajectories);
     }
     if (!read.summary.picture.isEmpty())
         written << read.summary.picture;
@@ -390,6 +405,20 @@ bool StudyReport::finish(QString *error)
                 return false;
         }
     }
+    // The inputs' problems by reason; each file is in sources.csv.
+    QMap<QString, int> byReason;
+    for (const LogSources::Source &source : std::as_const(sourceList)) {
+        if (source.status == LogSources::Status::Skipped)
+            ++byReason[QStringLiteral("skipped: ") + source.reason];
+        else if (source.status == LogSources::Status::Duplicate)
+            ++byReason[QStringLiteral("counted once, the same log as another file")];
+    }
+    QStringList inputProblems;
+    for (auto it = byReason.cbegin(); it != byReason.cend(); ++it)
+        inputProblems << QStringLiteral("%1 file%2 %3 (sources.csv)")
+                             .arg(it.value())
+                             .arg(it.value() == 1 ? "" : "s")
+                             .arg(it.key());
     QStringList tableFiles;
     for (const ReportTables::Table &table : ReportTables::tables())
         tableFiles << QLatin1String(table.file);
@@ -397,7 +426,8 @@ bool StudyReport::finish(QString *error)
                << QStringLiteral("codebook.json") << QLatin1String(provenanceFile);
     if (!writeFile(QLatin1String(pageFile),
                    ReportPage::html(summaries, QLatin1String(plotFile), tableFiles,
-                                    fitted ? &model : nullptr, modelFigure, modelFailure)
+                                    fitted ? &model : nullptr, modelFigure, modelFailure,
+                                    inputProblems)
                        .toUtf8(),
                    error))
         return false;

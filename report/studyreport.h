@@ -58,6 +58,9 @@ public:
     // Fit the study's model with this Python and analysis/completion_model.py
     // once the tables are written, and show it on the page.
     void setModel(const QString &python, const QString &script);
+    // Keep the robots' positions in trajectories.csv.gz every so many
+    // milliseconds of the test (a multiple of the 50 ms step; 50: every step).
+    void setTrajectoryInterval(int milliseconds);
 
     // Makes the folder (or clears an earlier report's files from it) and
     // opens the tables.
@@ -70,6 +73,7 @@ public:
     // the page; closes the tables.
     bool finish(QString *error);
 
+    // Every run's summary, in the order added, once finish() has run.
     const QList<RunSummary> &runs() const { return summaries; }
     // Why the model asked for was not fitted; empty if it was or none was.
     QString modelProblem() const { return modelFailure; }
@@ -89,6 +93,7 @@ private:
         VerifiedRun run;
         ReplayedRun replayed;
         LoggedRun logged;
+        QByteArray trajectories; // compressed
         RunSummary summary;
         // Why the log cannot be read; empty for one that can.
         QString unreadable;
@@ -127,6 +132,7 @@ private:
     QString python;
     QString modelScript;
     QString modelFailure;
+    int trajectoryIntervalMs = 50;
     // Every file written, relative to the folder, for the next report there.
     QStringList written;
 };

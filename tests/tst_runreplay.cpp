@@ -186,42 +186,55 @@ void TestRunReplay::replayFollowsTheTestsRobotsEveryStep()
 
 void TestRunReplay::disagreementBeyondTheTimersIsFlagged_data()
 {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<Edit>("edit");
     QTest::addColumn<int>("flagged");
     QTest::addColumn<QString>("reason"); // of the first flagged group
     QTest::addColumn<QString>("line");   // the first flagged group's line holds this
 
+    const QString file = QStringLiteral("simple-selection1-movement1.log");
+    const Edit asWritten = [](const QString &log) { return log; };
     QTest::newRow("an achievement logged 150 ms late, as per-item timers could")
-        << Edit([](const QString &log) { return achievementMoved(log, 150); }) << 0 << QString()
-        << QString();
+        << file << Edit([](const QString &log) { return achievementMoved(log, 150); }) << 0
+        << QString() << QString();
     QTest::newRow("an achievement time edited 2 s earlier")
-        << Edit([](const QString &log) { return achievementMoved(log, -2000); }) << 1
+        << file << Edit([](const QString &log) { return achievementMoved(log, -2000); }) << 1
         << QStringLiteral("achieved 2000 ms later in the replay than in the log")
         << QStringLiteral("Target with anchor at");
     QTest::newRow("an achievement 3004 ms from the replay's")
-        << Edit([](const QString &log) { return achievementMoved(log, -3004); }) << 1
+        << file << Edit([](const QString &log) { return achievementMoved(log, -3004); }) << 1
         << QStringLiteral("achieved 3004 ms later in the replay than in the log")
         << QStringLiteral("Target with anchor at");
     // Its robot never goes: the group is not achieved in the replay, nor,
     // since the replay draws no replacement for it, any group after it in
     // its arena that the log has achieved.
     QTest::newRow("a command removed")
+        << file
         << Edit([](const QString &log) { return commandRemoved(log, QStringLiteral("1500")); }) << 2
         << QStringLiteral("achieved at 2600 ms in the log, not in the replay")
         << QStringLiteral("2600 : Target with anchor at (-120.583, 434.747) and order 1 achieved.");
+    // Real runs, as the program wrote them, whose event loop was held up
+    // until robots lost their steps.
+    QTest::newRow("a stalled run on real timers")
+        << QStringLiteral("stalled-simple-selection1-movement1-real.log") << asWritten << 2
+        << QStringLiteral("achieved 2956 ms earlier in the replay than in the log")
+        << QStringLiteral("20665 : Target with anchor at (1555.28, 1597.04) and order 1 achieved.");
+    QTest::newRow("a run on real timers stalled for half a second")
+        << QStringLiteral("stalled-simple-selection1-movement1-real-2.log") << asWritten << 1
+        << QStringLiteral("achieved 534 ms earlier in the replay than in the log")
+        << QStringLiteral("16664 : Target with anchor at (434.282, 1367.32) and order 3 achieved.");
 }
 
 // The replay flags a group only beyond what the program's timers explain,
 // and says how far and why; the log's integrity is not its to judge.
 void TestRunReplay::disagreementBeyondTheTimersIsFlagged()
 {
+    QFETCH(QString, file);
     QFETCH(Edit, edit);
     QFETCH(int, flagged);
     QFETCH(QString, reason);
     QFETCH(QString, line);
-    const QString original = RecordedLogs::text(QStringLiteral("simple-selection1-movement1.log"));
-    const QString log = edit(original);
-    QVERIFY(log != original);
+    const QString log = edit(RecordedLogs::text(file));
     const VerifiedRun run = RunVerifier::verify(QString(), log);
     QVERIFY2(run.verified, qPrintable(run.problem));
     const ReplayedRun replayed = RunReplay::replay(run);

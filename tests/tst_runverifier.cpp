@@ -131,7 +131,8 @@ void TestRunVerifier::recordedRunsVerify_data()
     QTest::addColumn<QString>("file");
     const QStringList files = RecordedLogs::names();
     QCOMPARE(files.size(), 12);
-    for (const QString &file : files + QStringList{RecordedLogs::realTimerName()})
+    for (const QString &file :
+         files + RecordedLogs::realTimerNames() + RecordedLogs::stalledRunNames())
         QTest::newRow(qPrintable(file)) << file;
 }
 
@@ -148,7 +149,9 @@ void TestRunVerifier::recordedRunsVerify()
                  .arg(run.conditions.mapName.section(QLatin1Char('.'), 0, 0))
                  .arg(int(run.conditions.selectionMethod))
                  .arg(int(run.conditions.movementMethod)),
-             file.section(QStringLiteral(".log"), 0, 0).remove(QStringLiteral("-real")));
+             QRegularExpression(QStringLiteral("[a-z]+-selection\\d-movement\\d"))
+                 .match(file.remove(QStringLiteral("stalled-")))
+                 .captured());
     // Three intro pictures, moving, simple tasks, multiple agents, four
     // samples and the practice arena, free practice, the test.
     QCOMPARE(run.arenas.size(), 13);

@@ -180,6 +180,9 @@ private slots:
     void completionFigureSvgHasOnePointPerRunAndGroupSize();
     void pageListsOnlyRealProblems_data();
     void pageListsOnlyRealProblems();
+    void pageListsTheInputsProblemsOnceAReason();
+    void trajectoriesKeepTheStepsOfTheChosenInterval_data();
+    void trajectoriesKeepTheStepsOfTheChosenInterval();
     void twoThreadsWriteWhatOneWrites();
 
 private:
@@ -245,40 +248,60 @@ void TestStudyReport::tablesHaveTheirHeadersAndReadBackWithoutOptions_data()
                                          "replay_median_ms",
                                          "replay_largest_ms",
                                          "replay_flagged_groups"};
-    QTest::newRow("test groups")
-        << QStringLiteral("test_groups.csv")
-        << QStringList{"run",        "integrity",   "map",           "selection",
-                       "movement",   "group",       "group_size",    "created_ms",
-                       "achieved_ms", "completion_ms", "groups_open_at_creation",
-                       "commands_while_open"}
-        << QStringList{"group", "group_size", "created_ms", "completion_ms",
-                       "groups_open_at_creation", "commands_while_open"};
+    QTest::newRow("test groups") << QStringLiteral("test_groups.csv")
+                                 << QStringList{"run",
+                                                "integrity",
+                                                "map",
+                                                "selection",
+                                                "movement",
+                                                "group",
+                                                "group_size",
+                                                "created_ms",
+                                                "achieved_ms",
+                                                "completion_ms",
+                                                "groups_open_at_creation",
+                                                "commands_while_open"}
+                                 << QStringList{"group",
+                                                "group_size",
+                                                "created_ms",
+                                                "completion_ms",
+                                                "groups_open_at_creation",
+                                                "commands_while_open"};
     QTest::newRow("survey") << QStringLiteral("survey.csv")
                             << QStringList{"run",      "integrity", "map",       "selection",
                                            "movement", "item",      "item_text", "answer"}
                             << QStringList{"item", "answer"};
-    QTest::newRow("conditions")
-        << QStringLiteral("conditions.csv")
-        << QStringList{"map",
-                       "selection",
-                       "movement",
-                       "runs",
-                       "runs_intact",
-                       "runs_with_groups",
-                       "median_completion_ms",
-                       "mean_completion_ms",
-                       "ci95_low_ms",
-                       "ci95_high_ms"}
-        << QStringList{"runs", "runs_intact", "median_completion_ms", "mean_completion_ms"};
+    QTest::newRow("conditions") << QStringLiteral("conditions.csv")
+                                << QStringList{"map",
+                                               "selection",
+                                               "movement",
+                                               "runs",
+                                               "runs_intact",
+                                               "runs_with_groups",
+                                               "median_completion_ms",
+                                               "mean_completion_ms",
+                                               "ci95_low_ms",
+                                               "ci95_high_ms"}
+                                << QStringList{"runs", "runs_intact", "median_completion_ms",
+                                               "mean_completion_ms"};
     QTest::newRow("groups") << QStringLiteral("groups.csv")
-                            << QStringList{"run",        "integrity",   "arena",
-                                           "index",      "order",       "anchor_x",
-                                           "anchor_y",   "created_ms",  "achieved_ms",
-                                           "replay_achieved_ms", "covered_by", "path_length",
-                                           "replay_difference_ms", "replay_flag"}
+                            << QStringList{"run",
+                                           "integrity",
+                                           "arena",
+                                           "index",
+                                           "order",
+                                           "anchor_x",
+                                           "anchor_y",
+                                           "created_ms",
+                                           "achieved_ms",
+                                           "replay_achieved_ms",
+                                           "covered_by",
+                                           "path_length",
+                                           "replay_difference_ms",
+                                           "replay_flag"}
                             << QStringList{"index", "order", "anchor_x", "anchor_y", "created_ms"};
     QTest::newRow("commands") << QStringLiteral("commands.csv")
-                              << QStringList{"run", "integrity", "arena", "ms",
+                              << QStringList{"run",  "integrity", "arena", "ms",
                                              "kind", "robots",    "x",     "y"}
                               << QStringList{"ms"};
     QTest::newRow("trajectories, compressed")
@@ -398,8 +421,8 @@ void TestStudyReport::runsTableHasOneRowPerRun()
             .match(run);
     QVERIFY(name.hasMatch());
     QCOMPARE(field("map"), name.captured(1));
-    QCOMPARE(field("selection"),
-             name.captured(2) == QLatin1String("1") ? QStringLiteral("click") : QStringLiteral("box"));
+    QCOMPARE(field("selection"), name.captured(2) == QLatin1String("1") ? QStringLiteral("click")
+                                                                        : QStringLiteral("box"));
     QCOMPARE(field("movement"), name.captured(3) == QLatin1String("1")
                                     ? QStringLiteral("formation")
                                     : QStringLiteral("translation"));
@@ -568,8 +591,9 @@ void TestStudyReport::selectionChangesCountAlikeUnderBothMethods()
     }
     QVERIFY(changes > 0);
     const CsvTable runs = table(QStringLiteral("runs.csv"));
-    QCOMPARE(runs.rowsOf(run).value(0).value(runs.columnOf(QStringLiteral("test_selection_changes"))),
-             QString::number(changes));
+    QCOMPARE(
+        runs.rowsOf(run).value(0).value(runs.columnOf(QStringLiteral("test_selection_changes"))),
+        QString::number(changes));
 }
 
 void TestStudyReport::countsComeFromTheLogWhetherOrNotTheRunIsIntact_data()
@@ -645,21 +669,61 @@ void TestStudyReport::sourcesTableAccountsForEveryFile_data()
     QTest::addColumn<QString>("reason"); // a part of it
     QTest::addColumn<QString>("duplicateOf");
     QTest::addColumn<QString>("run");
-    QTest::newRow("empty") << "empty.txt" << "skipped" << "empty file" << "" << "";
-    QTest::newRow("byte order mark") << "bom.txt" << "accepted" << "byte order mark" << ""
+    QTest::newRow("empty") << "empty.txt"
+                           << "skipped"
+                           << "empty file"
+                           << ""
+                           << "";
+    QTest::newRow("byte order mark") << "bom.txt"
+                                     << "accepted"
+                                     << "byte order mark"
+                                     << ""
                                      << "bom.txt";
-    QTest::newRow("Windows line ends, else the same log")
-        << "windows.txt" << "duplicate" << "counted once" << "bom.txt" << "";
-    QTest::newRow("lower-case header") << "lowercase.txt" << "skipped" << "Started at" << "" << "";
-    QTest::newRow("binary") << "binary.txt" << "skipped" << "not text" << "" << "";
-    QTest::newRow("a log") << "c.txt" << "accepted" << "" << "" << "c.txt";
-    QTest::newRow("its copy under another name")
-        << "copy-of-c.txt" << "duplicate" << "counted once" << "c.txt" << "";
-    QTest::newRow("a note") << "notes.txt" << "ignored" << "not a log" << "" << "";
-    QTest::newRow("binary, named as a log")
-        << "unreadable.log" << "unreadable" << "not text" << "" << "unreadable.log";
-    QTest::newRow("UTF-16") << "utf16.txt" << "unreadable" << "UTF-16" << "" << "utf16.txt";
-    QTest::newRow("edited") << "altered.txt" << "accepted" << "" << "" << "altered.txt";
+    QTest::newRow("Windows line ends, else the same log") << "windows.txt"
+                                                          << "duplicate"
+                                                          << "counted once"
+                                                          << "bom.txt"
+                                                          << "";
+    QTest::newRow("lower-case header") << "lowercase.txt"
+                                       << "skipped"
+                                       << "Started at"
+                                       << ""
+                                       << "";
+    QTest::newRow("binary") << "binary.txt"
+                            << "skipped"
+                            << "not text"
+                            << ""
+                            << "";
+    QTest::newRow("a log") << "c.txt"
+                           << "accepted"
+                           << ""
+                           << ""
+                           << "c.txt";
+    QTest::newRow("its copy under another name") << "copy-of-c.txt"
+                                                 << "duplicate"
+                                                 << "counted once"
+                                                 << "c.txt"
+                                                 << "";
+    QTest::newRow("a note") << "notes.txt"
+                            << "ignored"
+                            << "not a log"
+                            << ""
+                            << "";
+    QTest::newRow("binary, named as a log") << "unreadable.log"
+                                            << "unreadable"
+                                            << "not text"
+                                            << ""
+                                            << "unreadable.log";
+    QTest::newRow("UTF-16") << "utf16.txt"
+                            << "unreadable"
+                            << "UTF-16"
+                            << ""
+                            << "utf16.txt";
+    QTest::newRow("edited") << "altered.txt"
+                            << "accepted"
+                            << ""
+                            << ""
+                            << "altered.txt";
 }
 
 void TestStudyReport::sourcesTableAccountsForEveryFile()
@@ -682,15 +746,16 @@ void TestStudyReport::sourcesTableAccountsForEveryFile()
     QVERIFY(bytes.open(QIODevice::ReadOnly));
     const QByteArray content = bytes.readAll();
     QCOMPARE(field("size_bytes"), QString::number(content.size()));
-    QCOMPARE(field("sha256"),
-             QString::fromLatin1(
-                 QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(
+        field("sha256"),
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
     QCOMPARE(field("status"), status);
     QVERIFY2(field("reason").contains(reason), qPrintable(field("reason")));
-    QCOMPARE(field("duplicate_of"),
-             duplicateOf.isEmpty()
-                 ? QString()
-                 : QDir::toNativeSeparators(QDir(RecordedLogs::damagedFolder()).filePath(duplicateOf)));
+    QCOMPARE(
+        field("duplicate_of"),
+        duplicateOf.isEmpty()
+            ? QString()
+            : QDir::toNativeSeparators(QDir(RecordedLogs::damagedFolder()).filePath(duplicateOf)));
     QCOMPARE(field("run"), run);
     // Each run once in runs.csv, each file that is none in no table.
     const CsvTable runs = damagedTable(QStringLiteral("runs.csv"));
@@ -809,8 +874,8 @@ void TestStudyReport::runPictureMarksATestThatEndedEarly()
 {
     QFETCH(QString, run);
     QFETCH(bool, endedEarly);
-    const QImage picture(QDir(damaged).filePath(QStringLiteral("runs/") + run +
-                                                QStringLiteral(".png")));
+    const QImage picture(
+        QDir(damaged).filePath(QStringLiteral("runs/") + run + QStringLiteral(".png")));
     QVERIFY(!picture.isNull());
     // The banner's red, in a band across the top.
     const int banner = pixelsOf(picture.copy(0, 0, picture.width(), picture.height() / 8),
@@ -858,7 +923,7 @@ void TestStudyReport::completionFigureSvgHasOnePointPerRunAndGroupSize()
     // The legend's point besides.
     QCOMPARE(circles, runAndSize.size() + 1);
     for (const char *label : {"groups of 1 target", "groups of 4 targets", "formation", "box",
-                                 "rooms", "cavesq", "simple"})
+                              "rooms", "cavesq", "simple"})
         QVERIFY2(texts.contains(QLatin1String(label)), label);
 }
 
@@ -915,6 +980,55 @@ void TestStudyReport::pageListsOnlyRealProblems()
         at = list.indexOf(problem, at);
         QVERIFY2(at >= 0, qPrintable(problem + QStringLiteral("\n") + list));
     }
+}
+
+void TestStudyReport::pageListsTheInputsProblemsOnceAReason()
+{
+    QFile file(QDir(damaged).filePath(QLatin1String(StudyReport::pageFile)));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    const qsizetype start = page.indexOf(QStringLiteral("<ul id=\"problems\">"));
+    QVERIFY(start >= 0);
+    const QString list = page.mid(start, page.indexOf(QStringLiteral("</ul>"), start) - start);
+    for (const char *problem :
+         {"<li>2 files counted once, the same log as another file (sources.csv)</li>",
+          "<li>1 file skipped: empty file (sources.csv)</li>",
+          "<li>1 file skipped: binary: holds zero bytes, not text (sources.csv)</li>",
+          "<b>utf16.txt</b>: unreadable", "<b>truncated.txt</b>: ends early in the test"})
+        QVERIFY2(list.contains(QLatin1String(problem)), problem);
+    // The note beside the logs is no problem.
+    QVERIFY(!list.contains(QLatin1String("notes.txt")));
+}
+
+void TestStudyReport::trajectoriesKeepTheStepsOfTheChosenInterval_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::newRow("every step") << 50;
+    QTest::newRow("every fifth step") << 250;
+    QTest::newRow("every second") << 1000;
+}
+
+void TestStudyReport::trajectoriesKeepTheStepsOfTheChosenInterval()
+{
+    QFETCH(int, interval);
+    const QString name = QStringLiteral("rooms-selection2-movement1.log");
+    const QString log = RecordedLogs::text(name);
+    QTemporaryDir folder;
+    StudyReport report(folder.path());
+    report.setTrajectoryInterval(interval);
+    QString error;
+    QVERIFY2(report.begin(&error), qPrintable(error));
+    report.add(name, log);
+    QVERIFY2(report.finish(&error), qPrintable(error));
+    const CsvTable steps =
+        CsvTable::read(QDir(folder.path()).filePath(QStringLiteral("trajectories.csv.gz")));
+    QVERIFY2(steps.error.isEmpty(), qPrintable(steps.error));
+    // From the test's start to its last group, each robot once a kept step.
+    const qint64 start = timeOf(log, QStringLiteral("ArenaScene Started"), 12);
+    const qint64 end = timeOf(log, QStringLiteral("Arena complete"));
+    QCOMPARE(steps.rows.size(), 4 * ((end - start) / interval + 1));
+    for (qsizetype row = 0; row < steps.rows.size(); ++row)
+        QCOMPARE((steps.value(row, QStringLiteral("ms")).toLongLong() - start) % interval, 0);
 }
 
 // The runs read on two threads give the tables one thread gives, row for

@@ -117,11 +117,10 @@ void TestVeltranoReport::exitStatusSaysWhetherEveryRunIsIntact_data()
     QTest::addColumn<QString>("says");
     QTest::addColumn<int>("runs");
     const QString one = RecordedLogs::path(QStringLiteral("rooms-selection1-movement2.log"));
-    QTest::newRow("one log that verifies") << QStringList{one} << 0 << QStringLiteral("1 runs")
-                                           << 1;
-    QTest::newRow("logs, one edited")
-        << QStringList{one, QStringLiteral("%in/edited.log")} << 1
-        << QStringLiteral("1 run(s) altered: the seed") << 2;
+    QTest::newRow("one log that verifies")
+        << QStringList{one} << 0 << QStringLiteral("1 runs") << 1;
+    QTest::newRow("logs, one edited") << QStringList{one, QStringLiteral("%in/edited.log")} << 1
+                                      << QStringLiteral("1 run(s) altered: the seed") << 2;
     QTest::newRow("the same file twice")
         << QStringList{one, one} << 0 << QStringLiteral("1 file(s) counted once") << 1;
     QTest::newRow("a folder and a file in it")
@@ -142,6 +141,9 @@ void TestVeltranoReport::exitStatusSaysWhetherEveryRunIsIntact_data()
     QTest::newRow("--out naming a file")
         << QStringList{QStringLiteral("--out"), QStringLiteral("%in/noted/notes.txt"), one} << 2
         << QStringLiteral("notes.txt is a file; the report needs a folder of its own") << 0;
+    QTest::newRow("a trajectory step that is no multiple of the robots' step")
+        << QStringList{QStringLiteral("--trajectory-step"), QStringLiteral("75"), one} << 2
+        << QStringLiteral("--trajectory-step takes a multiple of 50 ms") << 0;
     QTest::newRow("an unknown option")
         << QStringList{QStringLiteral("--colour"), one} << 2 << QStringLiteral("colour") << 0;
     QTest::newRow("no source") << QStringList{} << 2 << QStringLiteral("no SOURCE") << 0;
@@ -226,14 +228,17 @@ void TestVeltranoReport::reusedFolderKeepsNothingOfTheEarlierReportButItsOwnersF
     const QString first = RecordedLogs::path(QStringLiteral("rooms-selection1-movement2.log"));
     const QString second = RecordedLogs::path(QStringLiteral("simple-selection2-movement2.log"));
     QCOMPARE(runReport({QStringLiteral("--out"), out, first, second}).status, 0);
-    QVERIFY(QFile::exists(QDir(out).filePath(QStringLiteral("runs/simple-selection2-movement2.log.png"))));
+    QVERIFY(QFile::exists(
+        QDir(out).filePath(QStringLiteral("runs/simple-selection2-movement2.log.png"))));
     // The researcher's own files in the folder.
     QVERIFY(writeFile(QDir(out).filePath(QStringLiteral("notes.txt")), "mine\n"));
     QVERIFY(writeFile(QDir(out).filePath(QStringLiteral("runs/kept.png")), "mine\n"));
 
     QCOMPARE(runReport({QStringLiteral("--out"), out, first}).status, 0);
-    QVERIFY(!QFile::exists(QDir(out).filePath(QStringLiteral("runs/simple-selection2-movement2.log.png"))));
-    QVERIFY(QFile::exists(QDir(out).filePath(QStringLiteral("runs/rooms-selection1-movement2.log.png"))));
+    QVERIFY(!QFile::exists(
+        QDir(out).filePath(QStringLiteral("runs/simple-selection2-movement2.log.png"))));
+    QVERIFY(QFile::exists(
+        QDir(out).filePath(QStringLiteral("runs/rooms-selection1-movement2.log.png"))));
     QCOMPARE(fileBytes(QDir(out).filePath(QStringLiteral("notes.txt"))), QByteArray("mine\n"));
     QCOMPARE(fileBytes(QDir(out).filePath(QStringLiteral("runs/kept.png"))), QByteArray("mine\n"));
     QCOMPARE(CsvTable::read(QDir(out).filePath(QStringLiteral("runs.csv"))).rows.size(), 1);
@@ -243,14 +248,15 @@ void TestVeltranoReport::modelIsFittedOnTheRecordedLogsAndShown()
 {
     QTemporaryDir work;
     const QString out = work.filePath(QStringLiteral("report"));
-    const Outcome outcome =
-        runReport({QStringLiteral("--model"), QStringLiteral("--out"), out, RecordedLogs::folder()});
+    const Outcome outcome = runReport(
+        {QStringLiteral("--model"), QStringLiteral("--out"), out, RecordedLogs::folder()});
     QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
-    QVERIFY2(!outcome.errors.contains(QLatin1String("not fitted")),
-             qPrintable(outcome.errors + QStringLiteral(
-                                             "\nscripts/setup installs python3-pandas and "
-                                             "python3-statsmodels")));
-    const CsvTable estimates = CsvTable::read(QDir(out).filePath(QStringLiteral("model-estimates.csv")));
+    QVERIFY2(
+        !outcome.errors.contains(QLatin1String("not fitted")),
+        qPrintable(outcome.errors + QStringLiteral("\nscripts/setup installs python3-pandas and "
+                                                   "python3-statsmodels")));
+    const CsvTable estimates =
+        CsvTable::read(QDir(out).filePath(QStringLiteral("model-estimates.csv")));
     QVERIFY2(estimates.error.isEmpty(), qPrintable(estimates.error));
     QStringList terms;
     for (int row = 0; row < estimates.rows.size(); ++row) {
@@ -272,7 +278,8 @@ void TestVeltranoReport::modelIsFittedOnTheRecordedLogsAndShown()
         CsvTable::read(QDir(out).filePath(QStringLiteral("survey-by-condition.csv")));
     QCOMPARE(survey.rows.size(), 20);
     // The page shows the estimates and their figure.
-    const QString page = QString::fromUtf8(fileBytes(QDir(out).filePath(QStringLiteral("report.html"))));
+    const QString page =
+        QString::fromUtf8(fileBytes(QDir(out).filePath(QStringLiteral("report.html"))));
     QVERIFY(page.contains(QLatin1String("The study's model")));
     QVERIFY(page.contains(QLatin1String("map: rooms (vs simple)")));
     QVERIFY(!QImage(QDir(out).filePath(QStringLiteral("model-estimates.png"))).isNull());

@@ -5,6 +5,7 @@
 // 0 when every run is intact and every file a run; 1 when a run is altered,
 // ends early or is unreadable, or a file was skipped (the report is written
 // for all); 2 when an input cannot be opened or the arguments are wrong.
+#include "arena/arenascene.h"
 #include "report/logsources.h"
 #include "report/studyreport.h"
 #include "reportversion.h"
@@ -135,6 +136,13 @@ int main(int argc, char **argv)
                        "on the page: model-estimates.csv, survey-by-condition.csv, "
                        "model-estimates.png and .svg."));
     parser.addOption(model);
+    const QCommandLineOption trajectoryStep(
+        QStringLiteral("trajectory-step"),
+        QStringLiteral("Keep the robots' positions in trajectories.csv.gz every MS milliseconds "
+                       "of the test: a multiple of the robots' 50 ms step (default 50, every "
+                       "step; 250 keeps a fifth of the rows)."),
+        QStringLiteral("MS"), QStringLiteral("50"));
+    parser.addOption(trajectoryStep);
     parser.addPositionalArgument(QStringLiteral("SOURCE"), QStringLiteral("Where the logs are."),
                                  QStringLiteral("SOURCE..."));
     if (!parser.parse(app.arguments())) {
@@ -149,6 +157,16 @@ int main(int argc, char **argv)
     if (parser.isSet(QStringLiteral("version"))) {
         say(stdout, QStringLiteral("veltrano-report ") + QApplication::applicationVersion());
         return 0;
+    }
+    bool numeric = false;
+    const int trajectoryMs = parser.value(trajectoryStep).toInt(&numeric);
+    if (!numeric || trajectoryMs < ArenaScene::StepInterval ||
+        trajectoryMs % ArenaScene::StepInterval != 0) {
+        say(stderr, QStringLiteral("veltrano-report: --trajectory-step takes a multiple of %1 "
+                                   "ms, not \"%2\"")
+                        .arg(ArenaScene::StepInterval)
+                        .arg(parser.value(trajectoryStep)));
+        return 2;
     }
     QStringList sources = parser.positionalArguments();
     if (sources.isEmpty() && !qEnvironmentVariableIsEmpty("VELTRANO_DSN"))
@@ -173,6 +191,7 @@ int main(int argc, char **argv)
     report.setSources(logs.sources());
     if (parser.isSet(model))
         report.setModel(python(), modelScript());
+    report.setTrajectoryInterval(trajectoryMs);
     report.setProvenance(QStringLiteral(VELTRANO_REPORT_VERSION),
                          QStringLiteral(VELTRANO_REPORT_COMMIT), app.arguments());
     QString error;
@@ -250,8 +269,8 @@ int main(int argc, char **argv)
     if (!problems.isEmpty())
         say(stderr, QStringLiteral("veltrano-report: details in runs.csv and sources.csv"));
     if (!report.modelProblem().isEmpty())
-        say(stderr, QStringLiteral("veltrano-report: the model was not fitted: ") +
-                        report.modelProblem());
+        say(stderr,
+            QStringLiteral("veltrano-report: the model was not fitted: ") + report.modelProblem());
     say(stdout, QStringLiteral("%1 runs, %2 intact, %3 replayed groups flagged; report in %4")
                     .arg(total)
                     .arg(intact)

@@ -96,13 +96,14 @@ int Inflater::decode(const Huffman &h)
 
 bool Inflater::codes(const Huffman &lengths, const Huffman &distances, QByteArray *out)
 {
-    static const int lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int lengthBase[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                     15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                     67, 83, 99, 115, 131, 163, 195, 227, 258};
     static const int lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static const int distanceBase[] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                       33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
-                                       1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const int distanceBase[] = {
+        1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
     static const int distanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
     for (;;) {
@@ -244,7 +245,8 @@ QByteArray GzipReader::inflate(const QByteArray &file, QString *error)
         const qsizetype trailer = inflater.end();
         if (qFromLittleEndian<quint32>(file.constData() + trailer) != crc32(member) ||
             qFromLittleEndian<quint32>(file.constData() + trailer + 4) != quint32(member.size())) {
-            *error = QStringLiteral("the member at byte %1 does not match its CRC or length").arg(at);
+            *error =
+                QStringLiteral("the member at byte %1 does not match its CRC or length").arg(at);
             return {};
         }
         out += member;

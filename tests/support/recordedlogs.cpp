@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace RecordedLogs {
 
@@ -44,7 +45,14 @@ QStringList realTimerNames()
     QStringList names =
         QDir(realTimerFolder()).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
     names.removeOne(realTimerName());
+    names = names.filter(QRegularExpression(QStringLiteral("^(?!stalled-)")));
     return QStringList{realTimerName()} + names;
+}
+
+QStringList stalledRunNames()
+{
+    return QDir(realTimerFolder())
+        .entryList({QStringLiteral("stalled-*.log")}, QDir::Files, QDir::Name);
 }
 
 QStringList earlierBuildNames()

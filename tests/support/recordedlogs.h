@@ -20,8 +20,13 @@ QString damagedFolder();
 QStringList names();
 // The kept run on real timers that the end-to-end test records anew.
 QString realTimerName();
-// Every kept run of today's program on real timers, that one first.
+// Every kept run of today's program on real timers, that one first; but
+// for the stalled ones.
 QStringList realTimerNames();
+// Runs on real timers whose event loop was held up (by a loaded machine and
+// the end-to-end test's pictures of the windows) until robots lost steps:
+// some groups were achieved seconds after their robots could have.
+QStringList stalledRunNames();
 // The earlier build's logs: its runs on real timers end in -real.log.
 QStringList earlierBuildNames();
 // The file of either kind of run, by its name.
