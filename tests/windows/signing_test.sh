@@ -70,6 +70,8 @@ wineserver -w
 install_dir="$WINEPREFIX/drive_c/Program Files/Veltrano"
 for file in veltrano.exe veltrano-report.exe Uninstall.exe; do
     [ -f "$install_dir/$file" ] || fail "$file was not installed"
-    verify "$install_dir/$file" "the installed $file"
+done
+for program in "$install_dir"/*.exe; do
+    verify "$program" "the installed $(basename "$program")"
 done
 echo "PASS: installer, programs and uninstaller signed; a wrong password makes no installer"
