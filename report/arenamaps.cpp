@@ -2,14 +2,14 @@
 
 #include "arena/arenamapitem.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 ArenaMapItem *ArenaMaps::item(const QString &mapName, double arenaSize)
 {
     if (mapName.isNull())
         return nullptr;
     const QString key = mapName + QLatin1Char(' ') + QString::number(arenaSize, 'g', 17);
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> locker(mutex);
     auto it = maps.constFind(key);
     if (it == maps.cend()) {
         const ArenaMapItem made(mapName, arenaSize);
@@ -22,6 +22,6 @@ ArenaMapItem *ArenaMaps::item(const QString &mapName, double arenaSize)
 
 int ArenaMaps::prepared() const
 {
-    QMutexLocker locker(&mutex);
+    const std::lock_guard<std::mutex> locker(mutex);
     return int(maps.size());
 }

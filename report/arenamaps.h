@@ -4,9 +4,10 @@
 #include "arena/wallmap.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QPixmap>
 #include <QString>
+
+#include <mutex>
 
 class ArenaMapItem;
 
@@ -32,7 +33,7 @@ private:
         WallMap walls;
     };
 
-    mutable QMutex mutex;
+    mutable std::mutex mutex;
     QHash<QString, Map> maps; // by map name and size
 };
 

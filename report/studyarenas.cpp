@@ -5,8 +5,7 @@
 #include "arena/targetlayout.h"
 #include "report/arenamaps.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 namespace StudyArenas {
 
@@ -129,9 +128,9 @@ MovementMethod movementMethod(const Plan &plan, const StudyConditions &condition
 
 namespace {
 
-QMutex &sceneListLock()
+std::mutex &sceneListLock()
 {
-    static QMutex lock;
+    static std::mutex lock;
     return lock;
 }
 
@@ -143,11 +142,11 @@ ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger 
     ArenaScene *arena = nullptr;
     if (maps) {
         ArenaMapItem *map = maps->item(mapName(plan, conditions), plan.size);
-        QMutexLocker locker(&sceneListLock());
+        const std::lock_guard<std::mutex> locker(sceneListLock());
         arena = new ArenaScene(log, plan.size, map, selectionMethod(plan, conditions),
                                movementMethod(plan, conditions), plan.eventsLeft, parent);
     } else {
-        QMutexLocker locker(&sceneListLock());
+        const std::lock_guard<std::mutex> locker(sceneListLock());
         arena = new ArenaScene(log, plan.size, mapName(plan, conditions),
                                selectionMethod(plan, conditions), movementMethod(plan, conditions),
                                plan.eventsLeft, parent);
@@ -164,7 +163,7 @@ ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger 
 
 void end(ArenaScene *arena)
 {
-    QMutexLocker locker(&sceneListLock());
+    const std::lock_guard<std::mutex> locker(sceneListLock());
     delete arena;
 }
 

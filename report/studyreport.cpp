@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <mutex>
+
 const char *const StudyReport::plotFile = "completion-times.png";
 const char *const StudyReport::plotSvgFile = "completion-times.svg";
 const char *const StudyReport::pageFile = "report.html";
@@ -201,7 +203,7 @@ QString StudyReport::pictureName(const QString &run)
 QImage StudyReport::mapPicture(const VerifiedRun &run)
 {
     const QString map = run.conditionsRead ? run.conditions.mapName : QString();
-    QMutexLocker locker(&backgroundsLock);
+    const std::lock_guard<std::mutex> locker(backgroundsLock);
     auto it = backgrounds.constFind(map);
     if (it == backgrounds.cend())
         it = backgrounds.insert(map, ReportPictures::mapPicture(map, PictureSide));

@@ -13,7 +13,6 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -22,6 +21,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 
 // The researcher's report on a set of logs, written into one folder: each
 // log verified against its seed (RunVerifier) and replayed with the arenas
@@ -117,7 +117,7 @@ private:
     QList<RunSummary> summaries;
     QSet<QString> pictureNames;
     ArenaMaps maps;
-    QMutex backgroundsLock;
+    std::mutex backgroundsLock;
     QHash<QString, QImage> backgrounds;
 
     int threadCount;

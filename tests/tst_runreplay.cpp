@@ -80,6 +80,37 @@ QString commandRemoved(const QString &log, const QString &at)
     return joined(lines);
 }
 
+// Every group command and selection of the log with its robots listed the
+// other way round, each robot keeping its destination: as a build that
+// listed them in the toolkit's order could have written it.
+QString listedOtherwise(const QString &log)
+{
+    static const QRegularExpression entry(QStringLiteral(" \\d+ to \\([^)]*\\), "));
+    static const QRegularExpression selection(
+        QStringLiteral("New Robot Selection: \\{([\\d ]*)\\}"));
+    QStringList lines = linesOf(log);
+    for (QString &line : lines) {
+        const qsizetype at = line.indexOf(QStringLiteral("Robot Group move command: "));
+        if (at >= 0) {
+            QStringList entries;
+            for (auto it = entry.globalMatch(line, at); it.hasNext();)
+                entries.prepend(it.next().captured());
+            line = line.left(at + 26) + entries.join(QString());
+            continue;
+        }
+        const QRegularExpressionMatch m = selection.match(line);
+        if (m.hasMatch()) {
+            QStringList robots = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            std::reverse(robots.begin(), robots.end());
+            QString listed;
+            for (const QString &robot : robots)
+                listed += robot + QLatin1Char(' ');
+            line.replace(m.capturedStart(1), m.capturedLength(1), listed);
+        }
+    }
+    return joined(lines);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -96,6 +127,8 @@ private slots:
     void replayFollowsTheTestsRobotsEveryStep();
     void disagreementBeyondTheTimersIsFlagged_data();
     void disagreementBeyondTheTimersIsFlagged();
+    void commandsListedInAnotherOrderReplayAlike_data();
+    void commandsListedInAnotherOrderReplayAlike();
 };
 
 void TestRunReplay::recordedRunReplaysWithoutAFlag_data()
@@ -253,6 +286,34 @@ void TestRunReplay::disagreementBeyondTheTimersIsFlagged()
     // How far, for a group achieved in both.
     if (run.groups[first.group].achievedMs >= 0 && replayed.groups[first.group].achievedMs >= 0)
         QVERIFY(qAbs(replayed.groups[first.group].differenceMs) > RunReplay::ToleranceMs);
+}
+
+void TestRunReplay::commandsListedInAnotherOrderReplayAlike_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *file : {"simple-selection1-movement1.log", "rooms-selection2-movement2.log",
+                             "cavesq-selection1-movement2.log"})
+        QTest::newRow(file) << QString::fromLatin1(file);
+}
+
+// The replay gives each robot the destination its command logged, in the
+// order logged: the same commands listed in another order replay alike.
+void TestRunReplay::commandsListedInAnotherOrderReplayAlike()
+{
+    QFETCH(QString, file);
+    const QString original = RecordedLogs::text(file);
+    const QString reordered = listedOtherwise(original);
+    QVERIFY(reordered != original);
+    const VerifiedRun run = RunVerifier::verify(file, reordered);
+    QVERIFY2(run.verified,
+             qPrintable(QStringLiteral("line %1: %2").arg(run.problemLine).arg(run.problem)));
+    const ReplayedRun replayed = RunReplay::replay(run);
+    const ReplayedRun asLogged = RunReplay::replay(RunVerifier::verify(file, original));
+    QVERIFY(replayed.follows);
+    QCOMPARE(replayed.groups.size(), asLogged.groups.size());
+    for (int i = 0; i < replayed.groups.size(); ++i)
+        QCOMPARE(replayed.groups[i].achievedMs, asLogged.groups[i].achievedMs);
+    QCOMPARE(replayed.positions, asLogged.positions);
 }
 
 QTEST_MAIN(TestRunReplay)
