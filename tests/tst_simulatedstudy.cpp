@@ -4,6 +4,7 @@
 // the logs, and the report's tables must say what the participants did.
 // VELTRANO_SIMULATED_RUNS sets how many runs (the slow test: 1,000, with a
 // random study seed).
+#include "report/reporttables.h"
 #include "report/runsummary.h"
 #include "support/csvtable.h"
 #include "support/studyserver.h"
@@ -85,7 +86,8 @@ void TestSimulatedStudy::reportHoldsWhatTheParticipantsDid()
     qInfo("%s", qPrintable(output.split(QLatin1Char('\n'))
                                .filter(QRegularExpression("^(veltrano-simulate|runs "
                                                           "made|written|failed|time "
-                                                          "taken|\\d+ runs)"))
+                                                          "taken|\\d+ runs|the report|"
+                                                          "replayed groups)"))
                                .join(QLatin1Char('\n'))));
     QVERIFY2(output.contains(QStringLiteral("\nfailed: 0\n")), qPrintable(output));
 
@@ -121,7 +123,8 @@ void TestSimulatedStudy::reportHoldsWhatTheParticipantsDid()
                         reportGroups.value(i, QStringLiteral("achieved_ms")).toLongLong()};
     }
 
-    QStringList rejected, unfollowed;
+    QStringList rejected, flagged;
+    int flaggedGroups = 0;
     QMap<QString, int> conditions;
     for (qsizetype t = 0; t < truth.rows.size(); ++t) {
         const auto want = [&](const char *column) { return truth.value(t, QLatin1String(column)); };
@@ -136,19 +139,25 @@ void TestSimulatedStudy::reportHoldsWhatTheParticipantsDid()
         QCOMPARE(got("started_at"), want("started_at"));
         QCOMPARE(got("seed"), want("seed"));
         QCOMPARE(got("map"), RunSummary::mapWord(want("map")));
-        QCOMPARE(got("movement"), want("movement"));
-        QCOMPARE(got("selection"), want("selection"));
+        QCOMPARE(got("movement"), ReportTables::movementWord(want("movement").toInt()));
+        QCOMPARE(got("selection"), ReportTables::selectionWord(want("selection").toInt()));
         ++conditions[QStringLiteral("%1 %2 %3").arg(got("map"), got("movement"), got("selection"))];
         QCOMPARE(want("test_groups_achieved"), QStringLiteral("10"));
-        if (got("verified") != QLatin1String("true")) {
-            rejected << QStringLiteral("%1: %2").arg(log, got("problem"));
+        // A sound run is intact: every line follows from its seed.
+        if (got("integrity") != QLatin1String("intact")) {
+            rejected << QStringLiteral("%1: %2 at line %3: %4")
+                            .arg(log, got("integrity"), got("integrity_line"),
+                                 got("integrity_reason"));
             continue;
         }
+        QCOMPARE(got("stage_reached"), QStringLiteral("complete"));
         for (const char *question : {"q1", "q2", "q3", "q4", "q5"})
             QCOMPARE(got(question), want(question));
         QCOMPARE(got("test_groups_achieved"), want("test_groups_achieved"));
-        if (got("replay_follows") != QLatin1String("true"))
-            unfollowed << QStringLiteral("%1: %2").arg(log, got("replay_problem"));
+        flaggedGroups += got("replay_flagged_groups").toInt();
+        if (got("replay_flagged_groups") != QLatin1String("0"))
+            flagged << QStringLiteral("%1: %2 group(s): %3")
+                           .arg(log, got("replay_flagged_groups"), got("replay_flags"));
 
         // Every group the participant saw achieved is in the report at the
         // time the log gave it, and the report finds no other.
@@ -168,27 +177,22 @@ void TestSimulatedStudy::reportHoldsWhatTheParticipantsDid()
     if (runs >= 120)
         QCOMPARE(conditions.size(), 12);
     for (const QString &run : std::as_const(rejected))
-        qWarning("rejected: %s", qPrintable(run));
-    // The check of a formation command compares the places computed from the
-    // logged click with the logged destinations at the destinations' own
-    // precision; a place near an axis keeps more decimals than the click it
-    // was computed from, and a sound run is rejected.
-    if (!rejected.isEmpty() &&
-        std::all_of(rejected.cbegin(), rejected.cend(), [](const QString &r) {
-            return r.endsWith(QLatin1String("not the formation around the right click"));
-        }))
-        QEXPECT_FAIL("", "the report rejects formations whose places lie near an axis", Continue);
+        qWarning("not intact: %s", qPrintable(run));
     QCOMPARE(rejected.size(), 0);
-    for (const QString &run : std::as_const(unfollowed))
-        qWarning("the replay does not follow: %s", qPrintable(run));
-    // The replay starts robots from the destinations as the log writes them,
-    // to six significant digits; now and then a robot that just touched
-    // another in the run just misses it in the replay, or the other way
-    // round, and the two part ways. About one run in two hundred.
-    if (!unfollowed.isEmpty() && unfollowed.size() * 50 <= runs)
-        QEXPECT_FAIL("", "the replay parts from a run where a robot just touches another",
-                     Continue);
-    QCOMPARE(unfollowed.size(), 0);
+    // The simulator sums up the report as its runs.csv has it, and ends with
+    // the report's verdict.
+    QVERIFY2(output.contains(QStringLiteral("\nthe report: %1 runs, %1 intact, 0 altered, 0 ends "
+                                            "early, 0 unreadable\n")
+                                 .arg(runs)),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("\nreplayed groups flagged: %1 in %2 runs\n")
+                                 .arg(flaggedGroups)
+                                 .arg(flagged.size())),
+             qPrintable(output));
+    QCOMPARE(simulate.exitCode(), 0);
+    for (const QString &run : std::as_const(flagged))
+        qWarning("replay flagged: %s", qPrintable(run));
+    QCOMPARE(flagged.size(), 0);
 }
 
 // The logs go through the upload window to the real study server, several

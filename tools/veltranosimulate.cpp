@@ -8,9 +8,11 @@
 // through the upload window to the study server at URL, or written to DIR.
 // Beside the logs (or into --truth DIR) go truth.csv and truth-groups.csv:
 // what every simulated participant did and saw. With --report DIR,
-// veltrano-report then reads what was stored. Exit status: 0 when every run
-// went through (and the report verified every run), 1 when one did not, 2 on
-// wrong arguments.
+// veltrano-report then reads what was stored, and its runs.csv is summed up:
+// how many runs are intact, altered, end early or are unreadable, and how
+// many replayed groups it flags. Exit status: 0 when every run went through
+// (and the report found every run intact, every file a run), 1 when one did
+// not (or the report could not be made), 2 on wrong arguments.
 #include "app/studyrun.h"
 #include "app/uninstallerlauncher.h"
 #include "arena/studyconditions.h"
@@ -256,6 +258,7 @@ private:
     void finished(int index, QProcess *process, int exitCode, QProcess::ExitStatus status);
     bool writeTruth(QString *error);
     int report();
+    void summarizeReport();
 
     Options options;
     QTemporaryDir work;
@@ -507,7 +510,63 @@ int Simulation::report()
         return 2;
     }
     reporter.waitForFinished(-1);
-    return reporter.exitStatus() == QProcess::NormalExit ? reporter.exitCode() : 2;
+    const int status = reporter.exitStatus() == QProcess::NormalExit ? reporter.exitCode() : 2;
+    summarizeReport();
+    return status;
+}
+
+void Simulation::summarizeReport()
+{
+    // Every simulated run is sound: one the report does not find intact, or
+    // whose replay it flags, is a fault of the report or of the program.
+    QFile file(QDir(options.reportDir).filePath(QStringLiteral("runs.csv")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        say(stdout, QStringLiteral("the report: no runs.csv to read"));
+        return;
+    }
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList header = CsvWriter::fieldsOf(lines.takeFirst());
+    const auto column = [&header](const char *name) { return header.indexOf(QLatin1String(name)); };
+    const qsizetype run = column("run"), integrity = column("integrity"),
+                    line = column("integrity_line"), reason = column("integrity_reason"),
+                    flaggedGroups = column("replay_flagged_groups"), flags = column("replay_flags");
+    if (qMin(qMin(run, integrity), qMin(flaggedGroups, flags)) < 0 || qMin(line, reason) < 0) {
+        say(stdout, QStringLiteral("the report: runs.csv lacks its integrity or replay columns"));
+        return;
+    }
+    const QStringList words{QStringLiteral("intact"), QStringLiteral("altered"),
+                            QStringLiteral("ends early"), QStringLiteral("unreadable")};
+    QMap<QString, int> byIntegrity;
+    int runs = 0, flagged = 0, flaggedRuns = 0;
+    QStringList notIntact, flaggedExamples;
+    for (const QString &text : std::as_const(lines)) {
+        if (text.isEmpty())
+            continue;
+        const QStringList fields = CsvWriter::fieldsOf(text);
+        ++runs;
+        const QString word = fields.value(integrity);
+        ++byIntegrity[word];
+        if (word != QLatin1String("intact"))
+            notIntact << QStringLiteral("%1: %2 at line %3: %4")
+                             .arg(fields.value(run), word, fields.value(line),
+                                  fields.value(reason));
+        const int groups = fields.value(flaggedGroups).toInt();
+        flagged += groups;
+        if (groups > 0) {
+            ++flaggedRuns;
+            flaggedExamples << fields.value(run) + QStringLiteral(": ") + fields.value(flags);
+        }
+    }
+    QStringList counts;
+    for (const QString &word : words)
+        counts << QStringLiteral("%1 %2").arg(byIntegrity.value(word)).arg(word);
+    say(stdout, QStringLiteral("the report: %1 runs, %2").arg(runs).arg(counts.join(", ")));
+    for (const QString &example : notIntact.mid(0, 5))
+        say(stdout, QStringLiteral("  not intact: ") + example);
+    say(stdout,
+        QStringLiteral("replayed groups flagged: %1 in %2 runs").arg(flagged).arg(flaggedRuns));
+    for (const QString &example : flaggedExamples.mid(0, 5))
+        say(stdout, QStringLiteral("  flagged: ") + example);
 }
 
 QString optionValue(const QStringList &arguments, const QString &name)
