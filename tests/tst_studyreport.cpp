@@ -57,12 +57,13 @@ int distance(QRgb a, QRgb b)
     return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
 }
 
-int pixelsOf(const QImage &image, QRgb colour)
+// Pixels of the colour, or within that distance of it.
+int pixelsOf(const QImage &image, QRgb colour, int within = 0)
 {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == colour;
+            count += distance(image.pixel(x, y), colour) <= within;
     }
     return count;
 }
@@ -877,9 +878,10 @@ void TestStudyReport::runPictureMarksATestThatEndedEarly()
     const QImage picture(
         QDir(damaged).filePath(QStringLiteral("runs/") + run + QStringLiteral(".png")));
     QVERIFY(!picture.isNull());
-    // The banner's red, in a band across the top.
+    // The banner's red, in a band across the top; the picture's palette
+    // keeps a red near it.
     const int banner = pixelsOf(picture.copy(0, 0, picture.width(), picture.height() / 8),
-                                QColor(0xc0, 0x20, 0x20).rgb());
+                                QColor(0xc0, 0x20, 0x20).rgb(), 60);
     QVERIFY2((banner > 2000) == endedEarly, qPrintable(QString::number(banner)));
 }
 
