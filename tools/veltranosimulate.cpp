@@ -605,7 +605,10 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral(
         "Pilots a study: simulated participants go through the program's real windows, and "
         "their logs go to the study server or into a folder, with what each participant did "
-        "(truth.csv, truth-groups.csv) beside them."));
+        "(truth.csv, truth-groups.csv) beside them.\n\nExit status: 0 when every run went "
+        "through (and, with --report, the report found every run intact); 1 when a run failed, "
+        "or the report found a run not intact, skipped a file or could not be made; 2 on wrong "
+        "arguments."));
     parser.addHelpOption();
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("How many runs."),
                                   QStringLiteral("N"));
