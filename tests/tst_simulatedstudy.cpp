@@ -83,13 +83,16 @@ void TestSimulatedStudy::reportHoldsWhatTheParticipantsDid()
     QVERIFY2(simulate.waitForFinished(-1), qPrintable(simulate.errorString()));
     const QString output = QString::fromLocal8Bit(simulate.readAll());
     QVERIFY2(simulate.exitStatus() == QProcess::NormalExit, qPrintable(output));
-    qInfo("%s", qPrintable(output.split(QLatin1Char('\n'))
-                               .filter(QRegularExpression("^(veltrano-simulate|runs "
-                                                          "made|written|failed|time "
-                                                          "taken|\\d+ runs|the report|"
-                                                          "replayed groups)"))
-                               .join(QLatin1Char('\n'))));
-    QVERIFY2(output.contains(QStringLiteral("\nfailed: 0\n")), qPrintable(output));
+    // The summary, with the failed runs' reasons; every run's own line is
+    // in the output too, too long for a message.
+    const QString summary =
+        output.split(QLatin1Char('\n'))
+            .filter(QRegularExpression("^(veltrano-simulate|runs made|written|failed|time taken|"
+                                       "\\d+ runs|the report|replayed groups|  \\d+ x |  not "
+                                       "intact|  flagged)"))
+            .join(QLatin1Char('\n'));
+    qInfo("%s", qPrintable(summary));
+    QVERIFY2(output.contains(QStringLiteral("\nfailed: 0\n")), qPrintable(summary));
 
     const CsvTable truth = CsvTable::read(logs + QStringLiteral("/truth.csv"));
     const CsvTable truthGroups = CsvTable::read(logs + QStringLiteral("/truth-groups.csv"));
