@@ -75,6 +75,8 @@ public:
     void advanceClock(int milliseconds);
     // The 50 ms steps the clock has taken since the arena was made.
     qint64 clockSteps() const { return steps; }
+    // Time the clock stepped by hand must still run until its next step.
+    int untilNextStep() const { return StepInterval - manualRemainder; }
 
     const QList<ArenaRobot *> &robots() const { return m_robots; }
     // The anchors of the groups on the map, in order of creation.

@@ -36,6 +36,7 @@ echo "package: $(basename "$deb")"
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/veltrano ./usr/share/applications/veltrano.desktop \
     ./usr/share/icons/hicolor/scalable/apps/veltrano.svg ./usr/bin/veltrano-report \
+    ./usr/bin/veltrano-simulate \
     ./usr/share/veltrano/tools/export-logs ./usr/share/veltrano/server/veltrano/uploadstore.php \
     ./usr/share/veltrano/analysis/completion_model.py; do
     grep -q " $path\$" <<<"$contents" || fail "package lacks $path"
@@ -79,4 +80,9 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
     "$source_dir/tests/data/recorded/rooms-selection1-movement1.log" >/dev/null 2>&1 \
     || fail "the packaged veltrano-report did not verify a recorded log"
 [ -f "$work/report/report.html" ] || fail "the packaged veltrano-report wrote no report.html"
-echo "PASS: package installs a program that opens with the consent form, and the report tool"
+"$work/root/usr/bin/veltrano-simulate" --runs 2 --jobs 2 --seed-from 1 --out "$work/simulated" \
+    --report "$work/simulated-report" >"$work/simulated.txt" 2>&1 \
+    || grep -q "^failed: 0$" "$work/simulated.txt" \
+    || fail "the packaged veltrano-simulate did not play two runs: $(tail -5 "$work/simulated.txt")"
+[ -f "$work/simulated-report/runs.csv" ] || fail "the packaged veltrano-simulate made no report"
+echo "PASS: package installs a program that opens with the consent form, the report tool and the simulator"

@@ -7,11 +7,11 @@
 #include "arena/goaltarget.h"
 #include "arena/selectionbox.h"
 #include "base/mylogger.h"
+#include "participant/scriptedparticipant.h"
+#include "participant/viewmouse.h"
 #include "support/arenafixture.h"
 #include "support/logevents.h"
-#include "support/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
-#include "support/viewmouse.h"
 
 #include <QGraphicsView>
 #include <QRubberBand>

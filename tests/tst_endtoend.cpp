@@ -9,12 +9,12 @@
 #include "base/studylogreader.h"
 #include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
+#include "participant/scriptedparticipant.h"
+#include "participant/viewmouse.h"
 #include "support/modalanswerer.h"
-#include "support/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
 #include "support/studyserver.h"
 #include "support/tempdiroverride.h"
-#include "support/viewmouse.h"
 #include "tutorial/tutorialdialog.h"
 
 #include <QDir>

@@ -9,8 +9,8 @@
 #include "base/studylogreader.h"
 #include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
+#include "participant/scriptedparticipant.h"
 #include "support/logevents.h"
-#include "support/scriptedparticipant.h"
 #include "support/stdoutcapture.h"
 
 #include <QElapsedTimer>

@@ -9,8 +9,8 @@
 #include "base/studylogreader.h"
 #include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
+#include "participant/viewmouse.h"
 #include "support/stdoutcapture.h"
-#include "support/viewmouse.h"
 
 #include <QGraphicsView>
 #include <QRubberBand>

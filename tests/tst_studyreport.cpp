@@ -57,12 +57,13 @@ int distance(QRgb a, QRgb b)
     return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
 }
 
-int pixelsOf(const QImage &image, QRgb colour)
+// Pixels of the colour, or within that distance of it.
+int pixelsOf(const QImage &image, QRgb colour, int within = 0)
 {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == colour;
+            count += distance(image.pixel(x, y), colour) <= within;
     }
     return count;
 }

@@ -7,9 +7,26 @@
 #include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QMouseEvent>
-#include <QTest>
+#include <QThread>
 
 #include <algorithm>
+
+namespace {
+
+// Real time passing with the event loop running, the arena's timers among
+// what it serves.
+void waitInEventLoop(int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (qint64 left = milliseconds; left > 0; left = milliseconds - waited.elapsed()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(left));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(qMin<qint64>(left, 5));
+    }
+}
+
+} // namespace
 
 ViewMouse::ViewMouse(QGraphicsView *view, Clock clock) : m_view(view), m_clock(clock)
 {
@@ -126,18 +143,20 @@ void ViewMouse::dragPixels(const QPoint &from, const QPoint &to, int moves)
 void ViewMouse::wait(int milliseconds)
 {
     if (m_clock == Clock::Stepped) {
-        // One step at a time, the time counted first, so that what the
-        // arena writes in a step carries that step's time, as it does on
-        // real timers.
+        // Up to the next step at a time, the time counted first, so that
+        // what the arena writes in a step carries that step's time, as it
+        // does on real timers, whatever time the waits add up to.
         for (int done = 0; done < milliseconds;) {
-            const int slice = qMin(ArenaScene::StepInterval, milliseconds - done);
+            const int slice = qMin(arena()->untilNextStep(), milliseconds - done);
             if (m_steppedTime)
                 *m_steppedTime += slice;
             arena()->advanceClock(slice);
             done += slice;
+            if (m_observer)
+                m_observer();
         }
     } else
-        QTest::qWait(milliseconds);
+        waitInEventLoop(milliseconds);
 }
 
 bool ViewMouse::waitUntilStopped(int milliseconds)

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class ArenaScene;
 class QGraphicsView;
 
@@ -63,6 +65,8 @@ public:
     // may give the study log as the time of its lines, so that the same
     // input always writes the same log (see MyLogger::setTimeSource).
     void setSteppedTime(qint64 *time) { m_steppedTime = time; }
+    // Called after every step of a stepped arena, to watch what it did.
+    void setStepObserver(std::function<void()> observer) { m_observer = std::move(observer); }
     // Waits until no robot moves; false if one still does after the time.
     bool waitUntilStopped(int milliseconds = 30000);
 
@@ -72,6 +76,7 @@ private:
     QPointer<QGraphicsView> m_view;
     Clock m_clock;
     qint64 *m_steppedTime = nullptr;
+    std::function<void()> m_observer;
     Qt::MouseButtons held = Qt::NoButton;
     QString m_failure;
 };

@@ -2,7 +2,7 @@
 #define SCRIPTEDPARTICIPANT_H
 
 #include "arena/goaltarget.h"
-#include "viewmouse.h"
+#include "participant/viewmouse.h"
 
 #include <QList>
 #include <QPointF>
@@ -10,6 +10,7 @@
 
 class ArenaRobot;
 class ArenaScene;
+class PlayStyle;
 class QGraphicsView;
 class RoutePlanner;
 
@@ -18,11 +19,18 @@ class RoutePlanner;
 // on each robot, or a box dragged around them, or a plain click for one),
 // sends them with right clicks, and completes the arena's target groups,
 // finding ways around the walls. The arena moves only while the mouse waits.
+//
+// Without a play style it clicks exactly where it aims and at once, as the
+// tests want it; with one it pauses before each click, scatters its clicks
+// and now and then clicks astray, and puts right what that did.
 class ScriptedParticipant
 {
 public:
     explicit ScriptedParticipant(QGraphicsView *view,
                                  ViewMouse::Clock clock = ViewMouse::Clock::Stepped);
+
+    // Not owned; null for exact and instant play.
+    void setPlayStyle(PlayStyle *style) { m_style = style; }
 
     // The mouse it plays with, also for the steps of a test in between.
     ViewMouse &mouse() { return m_mouse; }
@@ -39,10 +47,12 @@ public:
     bool selectOnly(const QList<ArenaRobot *> &robots);
     // A left click on bare floor (no robot, target or wall under it).
     bool deselect();
-    // A right click: the selected robots are sent there.
-    void command(const QPointF &point);
-    // Selects the robot alone and right-clicks at the point.
-    bool send(ArenaRobot *robot, const QPointF &point);
+    // A right click: the selected robots are sent there, or where the click
+    // really landed, which it returns.
+    QPointF command(const QPointF &point);
+    // Selects the robot alone and right-clicks at the point; where the click
+    // landed goes to *landed.
+    bool send(ArenaRobot *robot, const QPointF &point, QPointF *landed = nullptr);
 
     // Brings the robot to the goal by right clicks, one leg of the way at a
     // time around walls and other robots. The goal is met when the robot
@@ -63,6 +73,13 @@ private:
         double cost = 0;
     };
 
+    // A click aimed at the point as the play style makes it: after a pause,
+    // scattered, or astray. Returns where it landed.
+    QPointF clickAt(Qt::MouseButton button, const QPointF &aim);
+    // Selection by the arena's method, once.
+    bool selectOnce(const QList<ArenaRobot *> &robots);
+    // How far from a goal a scattered click may leave a robot.
+    double slack() const;
     // A point of the arena in view where a click meets no item at all.
     bool findBareFloor(QPointF *point);
     bool boxSelect(const QList<ArenaRobot *> &robots);
@@ -92,6 +109,7 @@ private:
     bool work(const QList<QPointF> &spots);
 
     ViewMouse m_mouse;
+    PlayStyle *m_style = nullptr;
     QString m_failure;
     int m_groupCommands = 0;
     // The group being worked on, and its spots, which robots making way for

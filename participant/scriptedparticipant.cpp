@@ -4,7 +4,8 @@
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
 #include "arena/groupplanner.h"
-#include "routeplanner.h"
+#include "participant/playstyle.h"
+#include "participant/routeplanner.h"
 
 #include <QGraphicsView>
 #include <QLineF>
@@ -76,11 +77,54 @@ bool ScriptedParticipant::findBareFloor(QPointF *point)
     return false;
 }
 
+QPointF ScriptedParticipant::clickAt(Qt::MouseButton button, const QPointF &aim)
+{
+    if (!m_style) {
+        m_mouse.click(button, aim);
+        return m_mouse.landingPoint(aim);
+    }
+    m_mouse.wait(m_style->decisionTime());
+    const QPoint pixel = m_mouse.pixelOf(aim);
+    const QRect inside = m_mouse.view()->viewport()->rect().adjusted(2, 2, -2, -2);
+    const auto within = [&inside](const QPoint &p) {
+        return QPoint(qBound(inside.left(), p.x(), inside.right()),
+                      qBound(inside.top(), p.y(), inside.bottom()));
+    };
+    if (m_style->misclicks()) {
+        // A left click well beside the robot (a robot is some six pixels
+        // across); a right click a few robots' lengths away, after which
+        // the participant sees the robots head the wrong way and sends them
+        // again.
+        const bool left = button == Qt::LeftButton;
+        const QPoint wrong = within(pixel + m_style->astray(left ? 10 : 15, left ? 20 : 45));
+        m_mouse.clickPixel(button, wrong);
+        if (left)
+            return m_mouse.view()->mapToScene(wrong);
+        m_mouse.wait(m_style->decisionTime());
+    }
+    const QPoint landed = within(m_style->scatter(pixel));
+    m_mouse.clickPixel(button, landed);
+    return m_mouse.view()->mapToScene(landed);
+}
+
+double ScriptedParticipant::slack() const
+{
+    if (!m_style)
+        return 0.0;
+    // Three standard deviations of the scatter, in scene units, but never so
+    // far that a robot would miss the target it was sent onto.
+    const double unitsPerPixel = 1.0 / m_mouse.view()->transform().m11();
+    return qMin(3.0 * m_style->parameters().scatterPixels * unitsPerPixel, SpotReach - 12.0);
+}
+
 bool ScriptedParticipant::deselect()
 {
     QPointF floor;
     if (!findBareFloor(&floor))
         return fail(QStringLiteral("no bare floor in view"));
+    // Bare floor is wide: the click is not scattered off it.
+    if (m_style)
+        m_mouse.wait(m_style->decisionTime());
     m_mouse.click(Qt::LeftButton, floor);
     if (!arena()->selectedItems().isEmpty())
         return fail(QStringLiteral("a click on bare floor left robots selected"));
@@ -97,7 +141,7 @@ bool ScriptedParticipant::clickSelect(const QList<ArenaRobot *> &robots)
         return false;
     for (ArenaRobot *robot : robots) {
         if (!robot->isSelected())
-            m_mouse.click(Qt::LeftButton, robot->pos());
+            clickAt(Qt::LeftButton, robot->pos());
     }
     return true;
 }
@@ -110,8 +154,30 @@ bool ScriptedParticipant::boxSelect(const QList<ArenaRobot *> &robots)
         around =
             around.isNull() ? QRect(pixel, QSize(1, 1)) : around.united(QRect(pixel, QSize(1, 1)));
     }
-    const QPoint start = around.topLeft() - QPoint(1, 1);
-    const QPoint end = around.bottomRight() + QPoint(1, 1);
+    QPoint start = around.topLeft() - QPoint(1, 1);
+    QPoint end = around.bottomRight() + QPoint(1, 1);
+    if (m_style) {
+        // A person drags a box with room around the robots, as wide as the
+        // neighbours allow.
+        for (int room = 8; room > 1; room -= 2) {
+            const QRectF area = m_mouse.view()
+                                    ->mapToScene(QRect(start - QPoint(room, room),
+                                                       end + QPoint(room, room) - QPoint(1, 1)))
+                                    .boundingRect();
+            const bool clear = std::none_of(
+                arena()->robots().cbegin(), arena()->robots().cend(), [&](const ArenaRobot *other) {
+                    return !robots.contains(other) &&
+                           area.adjusted(-ArenaRobot::Radius - 10, -ArenaRobot::Radius - 10,
+                                         ArenaRobot::Radius + 10, ArenaRobot::Radius + 10)
+                               .contains(other->pos());
+                });
+            if (clear) {
+                start -= QPoint(room, room);
+                end += QPoint(room, room);
+                break;
+            }
+        }
+    }
     // The box as the arena will draw it, mapped back into the scene: from the
     // pressed pixel to the one before the pointer's.
     const QRectF area = m_mouse.view()->mapToScene(QRect(start, end - QPoint(1, 1))).boundingRect();
@@ -126,11 +192,29 @@ bool ScriptedParticipant::boxSelect(const QList<ArenaRobot *> &robots)
             return fail(
                 QStringLiteral("a box around the robots would touch robot %1").arg(other->name()));
     }
+    if (m_style) {
+        m_mouse.wait(m_style->decisionTime());
+        start = m_style->scatter(start);
+        end = m_style->scatter(end);
+    }
     m_mouse.dragPixels(start, end, 3);
     return true;
 }
 
 bool ScriptedParticipant::selectOnly(const QList<ArenaRobot *> &robots)
+{
+    // A person who sees the wrong robots selected selects again.
+    const int attempts = m_style ? 6 : 1;
+    for (int attempt = 1;; ++attempt) {
+        if (selectOnce(robots))
+            return true;
+        if (attempt == attempts)
+            return false;
+        clearFailure();
+    }
+}
+
+bool ScriptedParticipant::selectOnce(const QList<ArenaRobot *> &robots)
 {
     ArenaScene *scene = arena();
     const auto selectedNow = [&] {
@@ -152,7 +236,7 @@ bool ScriptedParticipant::selectOnly(const QList<ArenaRobot *> &robots)
             if (!boxSelect(robots))
                 return false;
         } else if (robots.size() == 1) {
-            m_mouse.click(Qt::LeftButton, robots.first()->pos());
+            clickAt(Qt::LeftButton, robots.first()->pos());
         } else if (!deselect()) {
             return false;
         }
@@ -165,27 +249,33 @@ bool ScriptedParticipant::selectOnly(const QList<ArenaRobot *> &robots)
     return true;
 }
 
-void ScriptedParticipant::command(const QPointF &point)
+QPointF ScriptedParticipant::command(const QPointF &point)
 {
     const qsizetype selected = arena()->selectedItems().size();
-    m_mouse.click(Qt::RightButton, point);
+    const QPointF landed = clickAt(Qt::RightButton, point);
     if (selected > 1)
         ++m_groupCommands;
+    return landed;
 }
 
-bool ScriptedParticipant::send(ArenaRobot *robot, const QPointF &point)
+bool ScriptedParticipant::send(ArenaRobot *robot, const QPointF &point, QPointF *landed)
 {
     if (!selectOnly({robot}))
         return false;
-    command(point);
+    const QPointF at = command(point);
+    if (landed)
+        *landed = at;
     return true;
 }
 
 bool ScriptedParticipant::drive(ArenaRobot *robot, const QPointF &goal, double tolerance)
 {
+    tolerance = qMax(tolerance, slack());
     RoutePlanner planner = planRoutes();
     const QPointF target = m_mouse.landingPoint(goal);
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    // Scattered clicks leave robots short of their goals now and then.
+    const int attempts = m_style ? 16 : 8;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (QLineF(robot->pos(), target).length() <= tolerance || groupDone())
             return true;
         QList<QPointF> way = planner.route(robot, target);
@@ -213,8 +303,9 @@ bool ScriptedParticipant::drive(ArenaRobot *robot, const QPointF &goal, double t
                                 .arg(target.x())
                                 .arg(target.y()));
         }
-        for (const QPointF &point : std::as_const(way)) {
-            if (!send(robot, point))
+        for (const QPointF &aim : std::as_const(way)) {
+            QPointF point;
+            if (!send(robot, aim, &point))
                 return false;
             if (!m_mouse.waitUntilStopped())
                 return fail(QStringLiteral("robot %1 never stopped").arg(robot->name()));
