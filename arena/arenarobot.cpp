@@ -2,7 +2,6 @@
 
 #include "arenamapitem.h"
 #include "arenascene.h"
-#include "goaltarget.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -99,7 +98,7 @@ bool ArenaRobot::isBlocked() const
 
 QRectF ArenaRobot::boundingRect() const
 {
-    const double extent = Radius + 2;
+    const double extent = Radius + RingMargin;
     if (!m_moving)
         return QRectF(-extent, -extent, 2 * extent, 2 * extent);
     // While moving, the heading line to the destination is drawn too.
@@ -122,11 +121,15 @@ void ArenaRobot::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
 {
     painter->setPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setBrush(QBrush(m_color, Qt::SolidPattern));
-    painter->drawEllipse(QRect(-50, -50, 100, 100));
+    // Whole-unit rectangles: the disc and its ring are drawn as integer
+    // ellipses.
+    const int disc = int(Radius);
+    painter->drawEllipse(QRect(-disc, -disc, 2 * disc, 2 * disc));
     if (isSelected()) {
+        const int ring = int(Radius + RingMargin);
         painter->setPen(QPen(Qt::red, 0));
         painter->setBrush(Qt::NoBrush);
-        painter->drawEllipse(QRect(-52, -52, 104, 104));
+        painter->drawEllipse(QRect(-ring, -ring, 2 * ring, 2 * ring));
     }
     if (m_moving) {
         painter->setPen(QPen(Qt::gray, 0));

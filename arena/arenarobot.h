@@ -16,6 +16,8 @@ public:
     enum { Type = UserType + 1 };
 
     static constexpr double Radius = 50.0;
+    // How far outside the disc the selection ring is drawn.
+    static constexpr double RingMargin = 2.0;
     static constexpr double StepLength = 50.0;
 
     ArenaRobot(const QColor &color, const QString &name);

@@ -62,14 +62,10 @@ public:
     void showIn(QGraphicsView *view);
     static constexpr double ViewScale = 0.1157;
 
-    // The arena's 100 ms tick, after the targets' checks.
-    void tick();
-
     // Stops (or restarts) the clock's timer, so that the arena moves only
     // when advanceClock() is called. Tests, the benchmarks and the replay of
     // a log step an arena this way; a window stops its arena for good with it.
     void setManualClock(bool manual);
-    bool hasManualClock() const { return manualClock; }
     // Runs the clock by hand for the given time, one 50 ms step on every
     // boundary it passes; remainders carry over to the next call.
     void advanceClock(int milliseconds);
@@ -91,10 +87,6 @@ public:
     // The selected robots in selection order, which is their creation order:
     // the order of the selection line and of a group command.
     QList<ArenaRobot *> selectedRobots() const;
-    void deselectAll();
-    // Writes the selection to the log when it differs from the one written
-    // last.
-    void logSelection();
     // The box of a box selection in progress, or null.
     QRubberBand *selectionBox() const { return rubberBand; }
 
@@ -112,6 +104,12 @@ protected:
 private:
     // One 50 ms step of the arena's clock.
     void stepClock();
+    // The arena's 100 ms tick, after the targets' checks.
+    void tick();
+    void deselectAll();
+    // Writes the selection to the log when it differs from the one written
+    // last.
+    void logSelection();
     // The anchor's linked targets, made at their places, linked and added
     // to the scene.
     QList<GoalTarget *> addLinkedTargets(GoalTarget *anchor, int order);

@@ -69,6 +69,12 @@ bool GoalTarget::robotOverlaps() const
 
 namespace {
 
+// The triangle's corners, around the target's position: bottom left, bottom
+// right and apex.
+constexpr QPointF BottomLeft(-GoalTarget::HalfSize, GoalTarget::HalfSize);
+constexpr QPointF BottomRight(GoalTarget::HalfSize, GoalTarget::HalfSize);
+constexpr QPointF Apex(0, -GoalTarget::HalfSize);
+
 double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
 {
     const QPointF ab = b - a;
@@ -90,15 +96,14 @@ double side(const QPointF &p, const QPointF &a, const QPointF &b)
 
 QPolygonF GoalTarget::triangle()
 {
-    return QPolygonF({QPointF(-HalfSize, HalfSize), QPointF(HalfSize, HalfSize),
-                      QPointF(0, -HalfSize), QPointF(-HalfSize, HalfSize)});
+    return QPolygonF({BottomLeft, BottomRight, Apex, BottomLeft});
 }
 
 bool GoalTarget::discOverlapsTriangle(const QPointF &centre, double radius)
 {
-    const QPointF a(-HalfSize, HalfSize);
-    const QPointF b(HalfSize, HalfSize);
-    const QPointF c(0, -HalfSize);
+    const QPointF a = BottomLeft;
+    const QPointF b = BottomRight;
+    const QPointF c = Apex;
     // Cheap rejection: outside the triangle's square widened by the radius.
     if (centre.x() <= -HalfSize - radius || centre.x() >= HalfSize + radius ||
         centre.y() <= -HalfSize - radius || centre.y() >= HalfSize + radius)
@@ -133,10 +138,7 @@ QRectF GoalTarget::boundingRect() const
 QPainterPath GoalTarget::shape() const
 {
     QPainterPath path;
-    path.moveTo(-HalfSize, HalfSize);
-    path.lineTo(HalfSize, HalfSize);
-    path.lineTo(0, -HalfSize);
-    path.lineTo(-HalfSize, HalfSize);
+    path.addPolygon(triangle());
     return path;
 }
 

@@ -3,7 +3,6 @@
 #include "arenamapitem.h"
 #include "arenarobot.h"
 #include "arenascene.h"
-#include "goaltarget.h"
 
 #include <QGraphicsPixmapItem>
 #include <QLineF>
