@@ -33,7 +33,8 @@ Column integrity()
             "altered (a line that does not follow, named in runs.csv); ends early (every line "
             "follows, but the log stops before the run's end); unreadable (not text, or no "
             "header to take the seed from). Keep the intact runs for analysis",
-            "", integrities};
+            "",
+            integrities};
 }
 
 QList<Column> conditions()
@@ -43,47 +44,45 @@ QList<Column> conditions()
         {"selection",
          "The selection method, as the log names it: click (each click on a robot adds it) or "
          "box (a dragged box selects what it touches); empty where the log names none of these",
-         "", selections},
+         "",
+         selections},
         {"movement",
          "The movement method, as the log names it: formation (the group gathers in a fixed "
          "formation around the click) or translation (the group keeps its shape, its robot "
          "nearest the click on it); empty where the log names none of these",
-         "", movements},
+         "",
+         movements},
     };
 }
 
 QList<Column> runsColumns()
 {
     QList<Column> columns{run(), integrity()};
-    columns
-        << Column{"integrity_line",
-                  "The first line that does not follow, or where the log stops; empty for "
-                  "an intact run",
-                  "line number",
-                  {}}
-        << Column{"integrity_reason",
-                  "Why that line does not follow, or why the file cannot "
-                  "be read",
-                  "",
-                  {}}
-        << Column{"stage_reached",
-                  "How far the log reaches, from its own lines whether or not they follow", "",
-                  stages}
-        << Column{"started_at", "The log's header: the time of day of consent", "hh:mm:ss.zzz", {}}
-        << Column{
-               "seed", "The run's random seed: the header's milliseconds since midnight", "", {}};
+    columns << Column{"integrity_line",
+                      "The first line that does not follow, or where the log stops; empty for "
+                      "an intact run",
+                      "line number",
+                      {}}
+            << Column{"integrity_reason", "Why that line does not follow, or why the file cannot "
+                                          "be read",
+                      "", {}}
+            << Column{"stage_reached",
+                      "How far the log reaches, from its own lines whether or not they follow",
+                      "", stages}
+            << Column{"started_at", "The log's header: the time of day of consent", "hh:mm:ss.zzz",
+                      {}}
+            << Column{"seed", "The run's random seed: the header's milliseconds since midnight", "",
+                      {}};
     columns << conditions();
-    columns << Column{"tutorial_ms",
-                      "From the tutorial's first arena to \"Tutorial is concluded.\"",
-                      ms,
-                      {}}
-            << Column{"test_ms",
-                      "From the test window's showing (\"ArenaScene Setup, execing sim..\") to "
-                      "\"Test is concluded.\"",
-                      ms,
-                      {}}
-            << Column{
-                   "survey_ms", "From \"Test is concluded.\" to \"Survey is concluded.\"", ms, {}};
+    columns
+        << Column{"tutorial_ms", "From the tutorial's first arena to \"Tutorial is concluded.\"",
+                  ms, {}}
+        << Column{"test_ms",
+                  "From the test window's showing (\"ArenaScene Setup, execing sim..\") to "
+                  "\"Test is concluded.\"",
+                  ms,
+                  {}}
+        << Column{"survey_ms", "From \"Test is concluded.\" to \"Survey is concluded.\"", ms, {}};
     for (const char *q : {"q1", "q2", "q3", "q4", "q5"})
         columns << Column{q,
                           "The answer to this survey question (see survey.csv for its text), 1 "
@@ -91,10 +90,8 @@ QList<Column> runsColumns()
                           "points on a 1-7 scale",
                           {}};
     columns
-        << Column{"test_groups_created",
-                  "Target groups the test created, from the log's lines",
-                  "groups",
-                  {}}
+        << Column{"test_groups_created", "Target groups the test created, from the log's lines",
+                  "groups", {}}
         << Column{"test_groups_achieved",
                   "Test groups the log reports achieved, whether or not the run is intact; empty "
                   "where the log holds no test",
@@ -102,8 +99,7 @@ QList<Column> runsColumns()
                   {}}
         << Column{"test_move_commands",
                   "Move commands in the test (of one robot or a group), from the log's lines",
-                  "commands",
-                  {}}
+                  "commands", {}}
         << Column{"test_selection_changes",
                   "Move commands in the test whose robots differ from those of the command "
                   "before (the first counts): how often another selection was commanded. Read "
@@ -121,14 +117,10 @@ QList<Column> runsColumns()
                   ms,
                   {}}
         << Column{"replay_largest_ms", "The largest such difference", ms, {}}
-        << Column{"replay_in_log_only",
-                  "Groups the log reports achieved and the replay does not",
-                  "groups",
-                  {}}
+        << Column{"replay_in_log_only", "Groups the log reports achieved and the replay does not",
+                  "groups", {}}
         << Column{"replay_in_replay_only",
-                  "Groups the replay achieves and the log does not report achieved",
-                  "groups",
-                  {}}
+                  "Groups the replay achieves and the log does not report achieved", "groups", {}}
         << Column{"replay_flagged_groups",
                   "Groups whose replay differs from the log beyond what the program's timers "
                   "explain (see the README)",
@@ -136,9 +128,7 @@ QList<Column> runsColumns()
                   {}}
         << Column{"replay_flags", "Each flagged group: which, its line, how far and why", "", {}}
         << Column{"commands_at_step_time",
-                  "Commands logged at the very millisecond of a robot step",
-                  "commands",
-                  {}};
+                  "Commands logged at the very millisecond of a robot step", "commands", {}};
     return columns;
 }
 
@@ -147,13 +137,9 @@ QList<Column> testGroupsColumns()
     QList<Column> columns{run(), integrity()};
     columns << conditions();
     columns
-        << Column{"group",
-                  "The group's number in the test, in the order the log creates them",
-                  "",
-                  {}}
-        << Column{"group_size",
-                  "The group's number of targets (its order)",
-                  "targets",
+        << Column{"group", "The group's number in the test, in the order the log creates them",
+                  "", {}}
+        << Column{"group_size", "The group's number of targets (its order)", "targets",
                   {"1", "2", "3", "4"}}
         << Column{"created_ms", "When the group appeared", ms, {}}
         << Column{"achieved_ms", "When the log reports it achieved; empty if never", ms, {}}
@@ -190,8 +176,7 @@ QList<Column> groupsColumns()
     return {
         run(),
         integrity(),
-        {"arena",
-         "The arena: tutorial-3, tutorial-5, tutorial-6 (the tutorial's task pages) or test",
+        {"arena", "The arena: tutorial-3, tutorial-5, tutorial-6 (the tutorial's task pages) or test",
          "",
          {"tutorial-3", "tutorial-5", "tutorial-6", "test"}},
         {"index", "The group's number within its arena, in order of creation", "", {}},
@@ -204,9 +189,7 @@ QList<Column> groupsColumns()
         {"covered_by", "The robots on its targets when the replay achieved it", "robot names", {}},
         {"path_length", "How far those robots went from the group's creation on", arenaUnits, {}},
         {"replay_difference_ms",
-         "replay_achieved_ms - achieved_ms, for a group achieved in both",
-         ms,
-         {}},
+         "replay_achieved_ms - achieved_ms, for a group achieved in both", ms, {}},
         {"replay_flag",
          "Why the group is flagged, where its replay differs from the log beyond the timers' "
          "tolerance; empty otherwise",
@@ -222,16 +205,11 @@ QList<Column> commandsColumns()
         integrity(),
         {"arena", "The arena: tutorial-1 to tutorial-6 or test", "", {}},
         {"ms", "When the line was logged", ms, {}},
-        {"kind",
-         "selection, move (one robot) or group move",
-         "",
-         {"selection", "move", "group move"}},
+        {"kind", "selection, move (one robot) or group move", "", {"selection", "move", "group move"}},
         {"robots", "The robots named, in the line's order", "robot names", {}},
-        {"x",
-         "The destination of a move or the right click of a group move, across; empty for "
-         "a selection",
-         arenaUnits,
-         {}},
+        {"x", "The destination of a move or the right click of a group move, across; empty for "
+              "a selection",
+         arenaUnits, {}},
         {"y", "The same, down", arenaUnits, {}},
     };
 }
@@ -262,12 +240,9 @@ QList<Column> conditionsColumns()
                   {}}
         << Column{"median_completion_ms",
                   "The median over runs of each run's median completion time of its test groups",
-                  ms,
-                  {}}
+                  ms, {}}
         << Column{"mean_completion_ms",
-                  "The mean over runs of each run's median completion time",
-                  ms,
-                  {}}
+                  "The mean over runs of each run's median completion time", ms, {}}
         << Column{"ci95_low_ms",
                   "The 95% interval of that mean (Student's t over the runs), lower end; empty "
                   "for fewer than two runs",
