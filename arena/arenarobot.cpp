@@ -1,7 +1,6 @@
 #include "arenarobot.h"
 
-#include "arenamapitem.h"
-#include "arenascene.h"
+#include "arenaworld.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -49,7 +48,7 @@ bool ArenaRobot::atDestination() const
            qAbs(position.y() - m_destination.y()) < ArrivalTolerance;
 }
 
-void ArenaRobot::step()
+void ArenaRobot::step(const ArenaWorld &world)
 {
     if (!m_moving)
         return;
@@ -60,7 +59,7 @@ void ArenaRobot::step()
         const double length = distance > StepLength ? StepLength : distance;
         const QPointF step(qCos(heading) * length, qSin(heading) * length);
         setPos(pos() + step);
-        if (isBlocked()) {
+        if (isBlocked(world)) {
             prepareGeometryChange();
             setPos(pos() - step);
             m_moving = false;
@@ -72,21 +71,16 @@ void ArenaRobot::step()
         m_moving = false;
 }
 
-bool ArenaRobot::isBlocked() const
+bool ArenaRobot::isBlocked(const ArenaWorld &world) const
 {
-    QGraphicsScene *scene = this->scene();
-    auto *arena = qobject_cast<ArenaScene *>(scene);
-    if (!arena)
-        return false;
-    // An arena holds only its map picture, robots and targets, and targets
-    // never block; the other two are answered without building any shapes.
+    // Targets never block; walls and robots are answered without building
+    // any shapes.
     const QPointF centre = pos();
-    if (const ArenaMapItem *map = arena->mapItem()) {
-        if (map->walls().discHitsWall(centre, Radius))
-            return true;
-    }
+    if (world.discHitsWall(centre, Radius))
+        return true;
+    QGraphicsScene *scene = this->scene();
     const double reach = 2 * Radius;
-    for (const ArenaRobot *other : arena->robots()) {
+    for (const ArenaRobot *other : world.robots()) {
         if (other == this || other->scene() != scene)
             continue;
         const QPointF d = other->pos() - centre;

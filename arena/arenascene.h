@@ -1,6 +1,7 @@
 #ifndef ARENASCENE_H
 #define ARENASCENE_H
 
+#include "arena/arenaworld.h"
 #include "arena/controlmethods.h"
 
 #include <QBasicTimer>
@@ -29,7 +30,10 @@ class QGraphicsView;
 // targets()) and the scene ticks. The clock runs on a precise timer, or is
 // stepped by hand (setManualClock(), advanceClock()); both take the same
 // steps in the same order.
-class ArenaScene : public QGraphicsScene
+//
+// The scene is the world of its items: its map's walls and its robots, handed
+// to every step and check, so that the items never look up to the scene.
+class ArenaScene : public QGraphicsScene, public ArenaWorld
 {
     Q_OBJECT
 
@@ -74,7 +78,10 @@ public:
     // Time the clock stepped by hand must still run until its next step.
     int untilNextStep() const { return StepInterval - manualRemainder; }
 
-    const QList<ArenaRobot *> &robots() const { return m_robots; }
+    const QList<ArenaRobot *> &robots() const override { return m_robots; }
+    // The map's walls; an arena without a map has none.
+    bool discHitsWall(const QPointF &centre, double radius) const override;
+    bool polygonHitsWall(const QPolygonF &polygon) const override;
     // The anchors of the groups on the map, in order of creation.
     const QList<GoalTarget *> &targets() const { return m_targets; }
     int eventsLeft() const { return m_eventsLeft; }

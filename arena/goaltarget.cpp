@@ -1,7 +1,7 @@
 #include "goaltarget.h"
 
 #include "arenarobot.h"
-#include "arenascene.h"
+#include "arenaworld.h"
 #include "targetlayout.h"
 
 #include <QGraphicsScene>
@@ -31,10 +31,10 @@ void GoalTarget::addLinkedTarget(GoalTarget *target)
     prepareGeometryChange();
 }
 
-void GoalTarget::check()
+void GoalTarget::check(const ArenaWorld &world)
 {
     const bool wasOccupied = m_occupied;
-    m_occupied = robotOverlaps();
+    m_occupied = robotOverlaps(world);
     if (m_occupied != wasOccupied)
         update();
     if (!m_occupied) {
@@ -50,21 +50,23 @@ void GoalTarget::check()
     }
 }
 
-bool GoalTarget::robotOverlaps() const
+bool GoalTarget::robotOverlaps(const ArenaWorld &world) const
 {
-    QGraphicsScene *scene = this->scene();
-    auto *arena = qobject_cast<ArenaScene *>(scene);
-    if (!arena)
-        return false;
     // Only robots count, and the walls a target was placed clear of never
-    // move, so the check asks about the arena's few robots and nothing else.
+    // move, so the check asks about the world's few robots and nothing else.
+    QGraphicsScene *scene = this->scene();
     const QPointF centre = pos();
-    for (const ArenaRobot *robot : arena->robots()) {
+    for (const ArenaRobot *robot : world.robots()) {
         if (robot->scene() == scene &&
             discOverlapsTriangle(robot->pos() - centre, ArenaRobot::Radius))
             return true;
     }
     return false;
+}
+
+bool GoalTarget::hitsWall(const ArenaWorld &world) const
+{
+    return world.polygonHitsWall(mapToScene(shape()).toFillPolygon());
 }
 
 namespace {
