@@ -7,8 +7,8 @@
 class ArenaWorld;
 
 // One spot of a task: a triangle that counts as occupied while a robot of its
-// world overlaps it. The first target of a group, its anchor, owns the others while
-// it is in a scene and decides whether the whole group is achieved. The
+// world overlaps it. The first target of a group, its anchor, owns the others
+// while it is in a scene and decides whether the whole group is achieved. The
 // arena's clock has it check every 100 ms; it keeps no timer and writes
 // nothing to the log.
 class GoalTarget : public QGraphicsItem
