@@ -1,6 +1,7 @@
 #include "studyrun.h"
 
 #include "app/uninstallerlauncher.h"
+#include "arena/studyconditions.h"
 #include "base/mylogger.h"
 #include "base/studyrandom.h"
 #include "base/studysettings.h"
@@ -46,11 +47,6 @@ MyLogger *StudyRun::log() const
     return studyLog.get();
 }
 
-StudyRun::Conditions StudyRun::drawConditions()
-{
-    return StudyConditions::draw();
-}
-
 QString StudyRun::closingMessage()
 {
     return QStringLiteral("Thank you very much for partcipating in this study.  If you have any "
@@ -76,7 +72,7 @@ int StudyRun::exec()
     if (logTimeSource)
         studyLog->setTimeSource(logTimeSource);
 
-    const Conditions conditions = drawConditions();
+    const StudyConditions conditions = StudyConditions::draw();
     studyLog->logEvent(QStringLiteral("Chose map type ") + conditions.mapName);
     studyLog->logEvent(
         QStringLiteral("Chose movement method %1").arg(int(conditions.movementMethod)));

@@ -1,8 +1,6 @@
 #ifndef STUDYRUN_H
 #define STUDYRUN_H
 
-#include "arena/studyconditions.h"
-
 #include <QString>
 #include <QTime>
 #include <QUrl>
@@ -18,8 +16,6 @@ class UninstallerLauncher;
 class StudyRun
 {
 public:
-    using Conditions = StudyConditions;
-
     StudyRun();
     ~StudyRun();
 
@@ -39,9 +35,6 @@ public:
     // The study log, or null when consent was refused.
     MyLogger *log() const;
 
-    // The three draws of a run from the already-seeded generator, in the order
-    // map, movement method, selection method.
-    static Conditions drawConditions();
     static QString closingMessage();
 
 private:

@@ -1,8 +1,6 @@
 #include "arenarobot.h"
 
-#include "arenamapitem.h"
-#include "arenascene.h"
-#include "goaltarget.h"
+#include "arenaworld.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -50,7 +48,7 @@ bool ArenaRobot::atDestination() const
            qAbs(position.y() - m_destination.y()) < ArrivalTolerance;
 }
 
-void ArenaRobot::step()
+void ArenaRobot::step(const ArenaWorld &world)
 {
     if (!m_moving)
         return;
@@ -61,7 +59,7 @@ void ArenaRobot::step()
         const double length = distance > StepLength ? StepLength : distance;
         const QPointF step(qCos(heading) * length, qSin(heading) * length);
         setPos(pos() + step);
-        if (isBlocked()) {
+        if (isBlocked(world)) {
             prepareGeometryChange();
             setPos(pos() - step);
             m_moving = false;
@@ -73,21 +71,16 @@ void ArenaRobot::step()
         m_moving = false;
 }
 
-bool ArenaRobot::isBlocked() const
+bool ArenaRobot::isBlocked(const ArenaWorld &world) const
 {
-    QGraphicsScene *scene = this->scene();
-    auto *arena = qobject_cast<ArenaScene *>(scene);
-    if (!arena)
-        return false;
-    // An arena holds only its map picture, robots and targets, and targets
-    // never block; the other two are answered without building any shapes.
+    // Targets never block; walls and robots are answered without building
+    // any shapes.
     const QPointF centre = pos();
-    if (const ArenaMapItem *map = arena->mapItem()) {
-        if (map->walls().discHitsWall(centre, Radius))
-            return true;
-    }
+    if (world.discHitsWall(centre, Radius))
+        return true;
+    QGraphicsScene *scene = this->scene();
     const double reach = 2 * Radius;
-    for (const ArenaRobot *other : arena->robots()) {
+    for (const ArenaRobot *other : world.robots()) {
         if (other == this || other->scene() != scene)
             continue;
         const QPointF d = other->pos() - centre;
@@ -99,7 +92,7 @@ bool ArenaRobot::isBlocked() const
 
 QRectF ArenaRobot::boundingRect() const
 {
-    const double extent = Radius + 2;
+    const double extent = Radius + RingMargin;
     if (!m_moving)
         return QRectF(-extent, -extent, 2 * extent, 2 * extent);
     // While moving, the heading line to the destination is drawn too.
@@ -122,11 +115,15 @@ void ArenaRobot::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
 {
     painter->setPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setBrush(QBrush(m_color, Qt::SolidPattern));
-    painter->drawEllipse(QRect(-50, -50, 100, 100));
+    // Whole-unit rectangles: the disc and its ring are drawn as integer
+    // ellipses.
+    const int disc = int(Radius);
+    painter->drawEllipse(QRect(-disc, -disc, 2 * disc, 2 * disc));
     if (isSelected()) {
+        const int ring = int(Radius + RingMargin);
         painter->setPen(QPen(Qt::red, 0));
         painter->setBrush(Qt::NoBrush);
-        painter->drawEllipse(QRect(-52, -52, 104, 104));
+        painter->drawEllipse(QRect(-ring, -ring, 2 * ring, 2 * ring));
     }
     if (m_moving) {
         painter->setPen(QPen(Qt::gray, 0));

@@ -6,16 +6,20 @@
 #include <QList>
 #include <QPointF>
 
+class ArenaWorld;
+
 // One agent of the arena: a disc that drives toward its destination, up to 50
 // units a step, and gives up (stopping the robots it was commanded with) when
-// a step would take it into a wall or another robot. The arena's clock steps
-// it; it keeps no timer and writes nothing to the log.
+// a step would take it into a wall or another robot of its world. The arena's
+// clock steps it; it keeps no timer and writes nothing to the log.
 class ArenaRobot : public QGraphicsItem
 {
 public:
     enum { Type = UserType + 1 };
 
     static constexpr double Radius = 50.0;
+    // How far outside the disc the selection ring is drawn.
+    static constexpr double RingMargin = 2.0;
     static constexpr double StepLength = 50.0;
 
     ArenaRobot(const QColor &color, const QString &name);
@@ -31,13 +35,13 @@ public:
     QPointF destination() const { return m_destination; }
     QList<ArenaRobot *> group() const { return m_group; }
 
-    // One movement step; the arena's clock takes it every 50 ms.
-    void step();
+    // One movement step among the world's walls and robots; the arena's clock
+    // takes it every 50 ms.
+    void step(const ArenaWorld &world);
 
     // Whether the robot, standing where it is, overlaps a wall or another
-    // robot of its arena. Virtual only so that the benchmark can put the
-    // toolkit's shape collisions beside it.
-    virtual bool isBlocked() const;
+    // robot of the world (one in the same scene).
+    bool isBlocked(const ArenaWorld &world) const;
 
     int type() const override { return Type; }
     QRectF boundingRect() const override;

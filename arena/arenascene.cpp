@@ -63,6 +63,18 @@ void ArenaScene::showIn(QGraphicsView *view)
     view->setTransform(QTransform::fromScale(ViewScale, ViewScale));
 }
 
+bool ArenaScene::discHitsWall(const QPointF &centre, double radius) const
+{
+    // The walls come straight from the picture's opaque pixels; asking the
+    // toolkit would build the pixmap's mask shape for every query.
+    return m_mapItem && m_mapItem->walls().discHitsWall(centre, radius);
+}
+
+bool ArenaScene::polygonHitsWall(const QPolygonF &polygon) const
+{
+    return m_mapItem && m_mapItem->walls().polygonHitsWall(polygon);
+}
+
 int ArenaScene::addRobot(const QString &colourName, int x, int y)
 {
     const QColor colour(colourName);
@@ -112,15 +124,15 @@ void ArenaScene::createTargetGroup(int order)
         anchor = new GoalTarget(m_arenaSize);
         anchor->setPos(TargetLayout::shiftedFromEdges(anchor->pos()));
         addItem(anchor);
-        if (GroupPlanner::overlapsWall(anchor)) {
+        if (anchor->hitsWall(*this)) {
             removeItem(anchor);
             delete anchor;
             continue;
         }
         linked = addLinkedTargets(anchor, order);
-        const bool hitsWall = std::any_of(linked.cbegin(), linked.cend(), [](GoalTarget *target) {
-            return GroupPlanner::overlapsWall(target);
-        });
+        const bool hitsWall =
+            std::any_of(linked.cbegin(), linked.cend(),
+                        [this](GoalTarget *target) { return target->hitsWall(*this); });
         if (!hitsWall)
             break;
         removeItem(anchor);
@@ -180,7 +192,7 @@ void ArenaScene::stepClock()
 {
     ++steps;
     for (ArenaRobot *robot : std::as_const(m_robots))
-        robot->step();
+        robot->step(*this);
     if (steps % (TickInterval / StepInterval) != 0)
         return;
     // Linked targets first, so an anchor sees its group as it is now.
@@ -188,8 +200,8 @@ void ArenaScene::stepClock()
         // A const copy: looping over it copies no list.
         const QList<GoalTarget *> linked = anchor->linkedTargets();
         for (GoalTarget *target : linked)
-            target->check();
-        anchor->check();
+            target->check(*this);
+        anchor->check(*this);
     }
     tick();
 }

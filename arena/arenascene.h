@@ -1,6 +1,7 @@
 #ifndef ARENASCENE_H
 #define ARENASCENE_H
 
+#include "arena/arenaworld.h"
 #include "arena/controlmethods.h"
 
 #include <QBasicTimer>
@@ -29,7 +30,10 @@ class QGraphicsView;
 // targets()) and the scene ticks. The clock runs on a precise timer, or is
 // stepped by hand (setManualClock(), advanceClock()); both take the same
 // steps in the same order.
-class ArenaScene : public QGraphicsScene
+//
+// The scene is the world of its items: its map's walls and its robots, handed
+// to every step and check, so that the items never look up to the scene.
+class ArenaScene : public QGraphicsScene, public ArenaWorld
 {
     Q_OBJECT
 
@@ -62,14 +66,10 @@ public:
     void showIn(QGraphicsView *view);
     static constexpr double ViewScale = 0.1157;
 
-    // The arena's 100 ms tick, after the targets' checks.
-    void tick();
-
     // Stops (or restarts) the clock's timer, so that the arena moves only
     // when advanceClock() is called. Tests, the benchmarks and the replay of
     // a log step an arena this way; a window stops its arena for good with it.
     void setManualClock(bool manual);
-    bool hasManualClock() const { return manualClock; }
     // Runs the clock by hand for the given time, one 50 ms step on every
     // boundary it passes; remainders carry over to the next call.
     void advanceClock(int milliseconds);
@@ -78,7 +78,10 @@ public:
     // Time the clock stepped by hand must still run until its next step.
     int untilNextStep() const { return StepInterval - manualRemainder; }
 
-    const QList<ArenaRobot *> &robots() const { return m_robots; }
+    const QList<ArenaRobot *> &robots() const override { return m_robots; }
+    // The map's walls; an arena without a map has none.
+    bool discHitsWall(const QPointF &centre, double radius) const override;
+    bool polygonHitsWall(const QPolygonF &polygon) const override;
     // The anchors of the groups on the map, in order of creation.
     const QList<GoalTarget *> &targets() const { return m_targets; }
     int eventsLeft() const { return m_eventsLeft; }
@@ -91,10 +94,6 @@ public:
     // The selected robots in selection order, which is their creation order:
     // the order of the selection line and of a group command.
     QList<ArenaRobot *> selectedRobots() const;
-    void deselectAll();
-    // Writes the selection to the log when it differs from the one written
-    // last.
-    void logSelection();
     // The box of a box selection in progress, or null.
     QRubberBand *selectionBox() const { return rubberBand; }
 
@@ -112,6 +111,12 @@ protected:
 private:
     // One 50 ms step of the arena's clock.
     void stepClock();
+    // The arena's 100 ms tick, after the targets' checks.
+    void tick();
+    void deselectAll();
+    // Writes the selection to the log when it differs from the one written
+    // last.
+    void logSelection();
     // The anchor's linked targets, made at their places, linked and added
     // to the scene.
     QList<GoalTarget *> addLinkedTargets(GoalTarget *anchor, int order);

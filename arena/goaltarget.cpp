@@ -1,7 +1,7 @@
 #include "goaltarget.h"
 
 #include "arenarobot.h"
-#include "arenascene.h"
+#include "arenaworld.h"
 #include "targetlayout.h"
 
 #include <QGraphicsScene>
@@ -31,10 +31,10 @@ void GoalTarget::addLinkedTarget(GoalTarget *target)
     prepareGeometryChange();
 }
 
-void GoalTarget::check()
+void GoalTarget::check(const ArenaWorld &world)
 {
     const bool wasOccupied = m_occupied;
-    m_occupied = robotOverlaps();
+    m_occupied = robotOverlaps(world);
     if (m_occupied != wasOccupied)
         update();
     if (!m_occupied) {
@@ -50,16 +50,13 @@ void GoalTarget::check()
     }
 }
 
-bool GoalTarget::robotOverlaps() const
+bool GoalTarget::robotOverlaps(const ArenaWorld &world) const
 {
-    QGraphicsScene *scene = this->scene();
-    auto *arena = qobject_cast<ArenaScene *>(scene);
-    if (!arena)
-        return false;
     // Only robots count, and the walls a target was placed clear of never
-    // move, so the check asks about the arena's few robots and nothing else.
+    // move, so the check asks about the world's few robots and nothing else.
+    QGraphicsScene *scene = this->scene();
     const QPointF centre = pos();
-    for (const ArenaRobot *robot : arena->robots()) {
+    for (const ArenaRobot *robot : world.robots()) {
         if (robot->scene() == scene &&
             discOverlapsTriangle(robot->pos() - centre, ArenaRobot::Radius))
             return true;
@@ -67,7 +64,18 @@ bool GoalTarget::robotOverlaps() const
     return false;
 }
 
+bool GoalTarget::hitsWall(const ArenaWorld &world) const
+{
+    return world.polygonHitsWall(mapToScene(shape()).toFillPolygon());
+}
+
 namespace {
+
+// The triangle's corners, around the target's position: bottom left, bottom
+// right and apex.
+constexpr QPointF BottomLeft(-GoalTarget::HalfSize, GoalTarget::HalfSize);
+constexpr QPointF BottomRight(GoalTarget::HalfSize, GoalTarget::HalfSize);
+constexpr QPointF Apex(0, -GoalTarget::HalfSize);
 
 double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b)
 {
@@ -90,15 +98,14 @@ double side(const QPointF &p, const QPointF &a, const QPointF &b)
 
 QPolygonF GoalTarget::triangle()
 {
-    return QPolygonF({QPointF(-HalfSize, HalfSize), QPointF(HalfSize, HalfSize),
-                      QPointF(0, -HalfSize), QPointF(-HalfSize, HalfSize)});
+    return QPolygonF({BottomLeft, BottomRight, Apex, BottomLeft});
 }
 
 bool GoalTarget::discOverlapsTriangle(const QPointF &centre, double radius)
 {
-    const QPointF a(-HalfSize, HalfSize);
-    const QPointF b(HalfSize, HalfSize);
-    const QPointF c(0, -HalfSize);
+    const QPointF a = BottomLeft;
+    const QPointF b = BottomRight;
+    const QPointF c = Apex;
     // Cheap rejection: outside the triangle's square widened by the radius.
     if (centre.x() <= -HalfSize - radius || centre.x() >= HalfSize + radius ||
         centre.y() <= -HalfSize - radius || centre.y() >= HalfSize + radius)
@@ -133,10 +140,7 @@ QRectF GoalTarget::boundingRect() const
 QPainterPath GoalTarget::shape() const
 {
     QPainterPath path;
-    path.moveTo(-HalfSize, HalfSize);
-    path.lineTo(HalfSize, HalfSize);
-    path.lineTo(0, -HalfSize);
-    path.lineTo(-HalfSize, HalfSize);
+    path.addPolygon(triangle());
     return path;
 }
 

@@ -4,9 +4,11 @@
 #include <QGraphicsItem>
 #include <QList>
 
-// One spot of a task: a triangle that counts as occupied while a robot
-// overlaps it. The first target of a group, its anchor, owns the others while
-// it is in a scene and decides whether the whole group is achieved. The
+class ArenaWorld;
+
+// One spot of a task: a triangle that counts as occupied while a robot of its
+// world overlaps it. The first target of a group, its anchor, owns the others
+// while it is in a scene and decides whether the whole group is achieved. The
 // arena's clock has it check every 100 ms; it keeps no timer and writes
 // nothing to the log.
 class GoalTarget : public QGraphicsItem
@@ -31,9 +33,13 @@ public:
     // The number of targets in the group this target anchors.
     int order() const { return int(m_linkedTargets.size()) + 1; }
 
-    // One occupancy check. An anchor sees its linked targets as they were at
-    // their own last check, so the arena checks them first.
-    void check();
+    // One occupancy check against the world's robots. An anchor sees its
+    // linked targets as they were at their own last check, so the arena
+    // checks them first.
+    void check(const ArenaWorld &world);
+    // Whether the triangle, where the target stands, overlaps a wall of the
+    // world.
+    bool hitsWall(const ArenaWorld &world) const;
 
     // Whether a disc overlaps the triangle, both in this item's coordinates
     // (the triangle centred on the origin).
@@ -45,12 +51,10 @@ public:
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-protected:
-    // Whether a robot of the arena overlaps the target. Virtual only so that
-    // the benchmark can put the toolkit's shape collisions beside it.
-    virtual bool robotOverlaps() const;
-
 private:
+    // Whether a robot of the world, in the target's scene, overlaps it.
+    bool robotOverlaps(const ArenaWorld &world) const;
+
     bool m_occupied = false;
     bool m_achieved = false;
     QList<GoalTarget *> m_linkedTargets;

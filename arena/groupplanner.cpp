@@ -1,11 +1,7 @@
 #include "groupplanner.h"
 
-#include "arenamapitem.h"
 #include "arenarobot.h"
-#include "arenascene.h"
-#include "goaltarget.h"
 
-#include <QGraphicsPixmapItem>
 #include <QLineF>
 #include <QtMath>
 
@@ -120,27 +116,4 @@ void GroupPlanner::setGroupLinks(const QList<ArenaRobot *> &selection)
                 robot->addGroupMember(other);
         }
     }
-}
-
-bool GroupPlanner::overlapsWall(const QGraphicsItem *item)
-{
-    QGraphicsScene *scene = item->scene();
-    if (!scene)
-        return false;
-    if (auto *arena = qobject_cast<ArenaScene *>(scene)) {
-        const ArenaMapItem *map = arena->mapItem();
-        if (!map)
-            return false;
-        // The walls come straight from the picture's opaque pixels; asking
-        // the scene would build the pixmap's mask shape for every query.
-        if (item->type() == ArenaRobot::Type)
-            return map->walls().discHitsWall(item->scenePos(), ArenaRobot::Radius);
-        return map->walls().polygonHitsWall(item->mapToScene(item->shape()).toFillPolygon());
-    }
-    const QList<QGraphicsItem *> colliding = item->collidingItems(Qt::IntersectsItemShape);
-    for (const QGraphicsItem *other : colliding) {
-        if (other->type() == QGraphicsPixmapItem::Type)
-            return true;
-    }
-    return false;
 }

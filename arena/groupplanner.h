@@ -5,11 +5,11 @@
 #include <QPointF>
 
 class ArenaRobot;
-class QGraphicsItem;
 
 // Turns one move command for several robots into one destination per robot.
-// Everything but the group links and the wall test works on plain points
-// (robot positions in selection order), so it can be checked without a scene.
+// Everything but reading the robots' positions and setting their group links
+// works on plain points (robot positions in selection order): no scene, no
+// walls.
 namespace GroupPlanner {
 
 // Distance of every formation place from the click along each axis.
@@ -38,9 +38,6 @@ QList<QPointF> positionsOf(const QList<ArenaRobot *> &robots);
 // Tells every robot which others it was commanded with, so that one of them
 // running into an obstacle stops the whole group.
 void setGroupLinks(const QList<ArenaRobot *> &selection);
-
-// Whether the item, already in its scene, overlaps an opaque pixel of the map.
-bool overlapsWall(const QGraphicsItem *item);
 
 } // namespace GroupPlanner
 

@@ -1,17 +1,12 @@
 #include "studyconditions.h"
 
+#include "base/studymaps.h"
 #include "base/studyrandom.h"
-
-const QStringList &StudyConditions::mapNames()
-{
-    static const QStringList maps{"simple.png", "cavesq.png", "rooms.png"};
-    return maps;
-}
 
 QList<StudyConditions> StudyConditions::all()
 {
     QList<StudyConditions> list;
-    for (const QString &map : mapNames()) {
+    for (const QString &map : StudyMaps::names()) {
         for (SelectionMethod selection : {SelectionMethod::Click, SelectionMethod::Box}) {
             for (MovementMethod movement : {MovementMethod::Formation, MovementMethod::Translation})
                 list << StudyConditions{map, selection, movement};
@@ -23,7 +18,8 @@ QList<StudyConditions> StudyConditions::all()
 StudyConditions StudyConditions::draw()
 {
     StudyConditions conditions;
-    conditions.mapName = mapNames()[StudyRandom::choose(3)];
+    const QStringList &maps = StudyMaps::names();
+    conditions.mapName = maps[StudyRandom::choose(int(maps.size()))];
     conditions.movementMethod = MovementMethod(StudyRandom::choose(2) + 1);
     conditions.selectionMethod = SelectionMethod(StudyRandom::choose(2) + 1);
     return conditions;

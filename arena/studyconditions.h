@@ -18,8 +18,6 @@ struct StudyConditions
     SelectionMethod selectionMethod = SelectionMethod::Off;
     MovementMethod movementMethod = MovementMethod::Off;
 
-    // The maps in the order of the draw's numbers.
-    static const QStringList &mapNames();
     // Every combination, by map, then selection, then movement.
     static QList<StudyConditions> all();
     bool operator==(const StudyConditions &other) const

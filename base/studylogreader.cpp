@@ -1,5 +1,7 @@
 #include "studylogreader.h"
 
+#include "base/studymaps.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -14,6 +16,15 @@ const QString robotName = QStringLiteral("(0|[1-9]\\d*)");
 QRegularExpression exact(const QString &pattern)
 {
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
+// Any one of the study's map names, literally.
+QString mapAlternatives()
+{
+    QStringList escaped;
+    for (const QString &name : StudyMaps::names())
+        escaped << QRegularExpression::escape(name);
+    return escaped.join(QLatin1Char('|'));
 }
 
 QPointF pointFrom(const QRegularExpressionMatch &m, int first)
@@ -121,7 +132,7 @@ bool readLists(const QString &text, StudyLogReader::Event *event)
 bool readNumbered(const QString &text, StudyLogReader::Event *event)
 {
     static const QRegularExpression map =
-        exact(QStringLiteral("Chose map type (simple\\.png|cavesq\\.png|rooms\\.png)"));
+        exact(QStringLiteral("Chose map type (") + mapAlternatives() + QLatin1Char(')'));
     static const QRegularExpression method =
         exact(QStringLiteral("Chose (movement|selection) method ") + integer);
     static const QRegularExpression robot =

@@ -1,22 +1,21 @@
 // The arena's costs against the straightforward way of building it: the map
-// picture scaled to the arena in a plain pixmap item, every collision asked
-// of the toolkit by shape. Both ways run the same robots and targets through
+// picture scaled to the arena in a plain pixmap item, the walls and the
+// targets' robots asked of the toolkit by shape. Both ways run the same robots and targets through
 // the same steps in one run; the ratios, the share of one core for a minute
 // of the test and the memory of a test arena are printed at the end.
 #include "arena/arenamapitem.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
-#include "arena/groupplanner.h"
 #include "arena/targetlayout.h"
 #include "base/mylogger.h"
 #include "base/studyrandom.h"
 #include "benchreport.h"
+#include "support/shapewalls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -92,68 +91,37 @@ struct OurArena
     }
 
     void createTargetGroup(int order) { scene.createTargetGroup(order); }
+    const ArenaWorld &world() const { return scene; }
     QList<ArenaRobot *> robots() const { return scene.robots(); }
     QList<GoalTarget *> anchors() const { return scene.targets(); }
+    bool checkTarget(GoalTarget *target)
+    {
+        target->check(scene);
+        return target->isOccupied();
+    }
     void step() { scene.advanceClock(ArenaScene::StepInterval); }
 };
 
-// The same robot, asking the toolkit for everything its disc overlaps by shape:
-// anything but a target blocks it.
-class ShapeRobot : public ArenaRobot
-{
-public:
-    using ArenaRobot::ArenaRobot;
-
-    bool isBlocked() const override
-    {
-        const QList<QGraphicsItem *> colliding = collidingItems(Qt::IntersectsItemShape);
-        return std::any_of(colliding.cbegin(), colliding.cend(), [](const QGraphicsItem *item) {
-            return item->type() != GoalTarget::Type;
-        });
-    }
-};
-
-// The same target, asking the toolkit by shape whether a robot overlaps it.
-class ShapeTarget : public GoalTarget
-{
-public:
-    using GoalTarget::GoalTarget;
-
-protected:
-    bool robotOverlaps() const override
-    {
-        const QList<QGraphicsItem *> colliding = collidingItems(Qt::IntersectsItemShape);
-        return std::any_of(colliding.cbegin(), colliding.cend(), [](const QGraphicsItem *item) {
-            return item->type() == ArenaRobot::Type;
-        });
-    }
-};
-
 // The straightforward arena: the picture scaled to the arena's side in a
-// plain pixmap item, and the same robots and targets in a plain scene, where
-// they ask the toolkit for their collisions by shape.
+// plain pixmap item, and the same robots and targets in the same plain scene,
+// whose walls the toolkit answers by shape (the tests' reference world).
+// Robots block each other by distance both ways.
 struct LiteralArena
 {
     LogFile file;
-    QGraphicsScene scene;
-    QList<ArenaRobot *> robotList;
+    ShapeWalls walls;
     QList<GoalTarget *> anchorList;
     int eventsLeft;
     qint64 elapsed = 0;
 
-    LiteralArena(const QString &map, int eventsLeft = 10) : eventsLeft(eventsLeft)
+    LiteralArena(const QString &map, int eventsLeft = 10)
+        : walls(map, ArenaSize), eventsLeft(eventsLeft)
     {
-        scene.setSceneRect(-0.5 * ArenaSize, -0.5 * ArenaSize, ArenaSize, ArenaSize);
-        const QPixmap picture = ArenaMapItem::loadPicture(map);
-        auto *item =
-            new QGraphicsPixmapItem(picture.scaledToHeight(int(ArenaSize), Qt::FastTransformation));
-        item->setPos(-0.5 * ArenaSize, -0.5 * ArenaSize);
-        scene.addItem(item);
         for (const RobotStart &start : Starts) {
-            auto *robot = new ShapeRobot(QColor(start.colour), QString::number(robotList.size()));
-            scene.addItem(robot);
+            auto *robot =
+                new ArenaRobot(QColor(start.colour), QString::number(walls.robots().size()));
+            walls.addRobot(robot);
             robot->setPos(start.x, start.y);
-            robotList << robot;
         }
     }
 
@@ -168,25 +136,26 @@ struct LiteralArena
         QString line = QString("New Target Group of order %1: ").arg(order);
         if (eventsLeft < 1)
             return;
+        QGraphicsScene &scene = walls.scene();
         for (;;) {
-            GoalTarget *anchor = new ShapeTarget(ArenaSize);
+            GoalTarget *anchor = new GoalTarget(ArenaSize);
             anchor->setPos(TargetLayout::shiftedFromEdges(anchor->pos()));
             scene.addItem(anchor);
-            if (GroupPlanner::overlapsWall(anchor)) {
+            if (anchor->hitsWall(walls)) {
                 scene.removeItem(anchor);
                 delete anchor;
                 continue;
             }
             QList<GoalTarget *> linked;
             for (const QPointF &place : TargetLayout::linkedPositions(anchor->pos(), order)) {
-                linked << new ShapeTarget(place);
+                linked << new GoalTarget(place);
                 anchor->addLinkedTarget(linked.last());
             }
             for (GoalTarget *target : linked)
                 scene.addItem(target);
             bool hit = false;
             for (GoalTarget *target : linked) {
-                if ((hit = GroupPlanner::overlapsWall(target)))
+                if ((hit = target->hitsWall(walls)))
                     break;
             }
             if (hit) {
@@ -208,22 +177,33 @@ struct LiteralArena
         }
     }
 
-    QList<ArenaRobot *> robots() const { return robotList; }
+    const ArenaWorld &world() const { return walls; }
+    QList<ArenaRobot *> robots() const { return walls.robots(); }
     QList<GoalTarget *> anchors() const { return anchorList; }
+
+    // Whether a robot overlaps the target, asked of the toolkit by shape.
+    // The answer is not kept: this arena has no tick to act on it.
+    static bool checkTarget(const GoalTarget *target)
+    {
+        const QList<QGraphicsItem *> colliding = target->collidingItems(Qt::IntersectsItemShape);
+        return std::any_of(colliding.cbegin(), colliding.cend(), [](const QGraphicsItem *item) {
+            return item->type() == ArenaRobot::Type;
+        });
+    }
 
     // The arena's clock by hand; the scene's tick is left out, which only
     // makes this arena cheaper.
     void step()
     {
         elapsed += ArenaScene::StepInterval;
-        for (ArenaRobot *robot : std::as_const(robotList))
-            robot->step();
+        for (ArenaRobot *robot : walls.robots())
+            robot->step(walls);
         if (elapsed % ArenaScene::TickInterval != 0)
             return;
         for (GoalTarget *anchor : std::as_const(anchorList)) {
             for (GoalTarget *target : anchor->linkedTargets())
-                target->check();
-            anchor->check();
+                benchmark::DoNotOptimize(checkTarget(target));
+            benchmark::DoNotOptimize(checkTarget(anchor));
         }
     }
 };
@@ -240,7 +220,7 @@ template <typename Arena> void robotStep(benchmark::State &state, const QString 
         next = (next + 1) % samples.size();
         robot->setPos(sample.from);
         robot->setDestination(sample.to);
-        robot->step();
+        robot->step(arena.world());
         blocked += !robot->isMoving();
     }
     state.counters["blocked"] = benchmark::Counter(double(blocked) / state.iterations());
@@ -253,7 +233,7 @@ template <typename Arena> void targetCheck(benchmark::State &state, const QStrin
     arena.addStartGroups();
     GoalTarget *anchor = arena.anchors().first();
     for (auto _ : state)
-        anchor->check();
+        benchmark::DoNotOptimize(arena.checkTarget(anchor));
 }
 
 template <typename Arena> void createGroup(benchmark::State &state, const QString &map)
@@ -381,8 +361,9 @@ void printStepAgreement()
             for (ArenaRobot *robot : {ourRobot, literalRobot}) {
                 robot->setPos(sample.from);
                 robot->setDestination(sample.to);
-                robot->step();
             }
+            ourRobot->step(ours.world());
+            literalRobot->step(literal.world());
             blocked += !ourRobot->isMoving();
             differing += ourRobot->isMoving() != literalRobot->isMoving() ||
                          ourRobot->pos() != literalRobot->pos();

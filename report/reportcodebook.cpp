@@ -1,5 +1,7 @@
 #include "reportcodebook.h"
 
+#include "base/studymaps.h"
+
 #include <QJsonArray>
 
 namespace ReportCodebook {
@@ -9,7 +11,7 @@ namespace {
 const char ms[] = "ms";
 const char arenaUnits[] = "arena units (the test arena is 5000 units across, a robot 100)";
 
-const QStringList maps{"simple", "cavesq", "rooms"};
+const QStringList maps = StudyMaps::stems();
 const QStringList selections{"click", "box"};
 const QStringList movements{"formation", "translation"};
 const QStringList integrities{"intact", "altered", "ends early", "unreadable"};

@@ -269,7 +269,8 @@ void TestArenaRobot::robotsBlockEachOtherExactlyWhenTheirDiscsOverlap()
         const QPointF at = QLineF::fromPolar(distance, degrees).p2();
         moved->setPos(at);
         reference->setPos(at);
-        QCOMPARE(moved->isBlocked(), reference->collidesWithItem(still, Qt::IntersectsItemShape));
+        QCOMPARE(moved->isBlocked(*scene),
+                 reference->collidesWithItem(still, Qt::IntersectsItemShape));
     }
 }
 

@@ -5,13 +5,13 @@
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
-#include "arena/groupplanner.h"
 #include "arena/targetlayout.h"
 #include "base/mylogger.h"
 #include "base/studylogreader.h"
 #include "base/studyrandom.h"
 #include "support/arenafixture.h"
 #include "support/logevents.h"
+#include "support/shapewalls.h"
 
 #include <QGraphicsPixmapItem>
 #include <QSignalSpy>
@@ -357,17 +357,15 @@ void TestArenaScene::arenaWithEventsLeftNeverReportsCompletion()
     QCOMPARE(complete.size(), 0);
 }
 
-// The reference places each drawn group the literal way: in a plain scene
-// over the picture scaled to the arena, asking the toolkit for collisions
-// with the pixmap's mask.
+// The reference places each drawn group the literal way: over the picture
+// scaled to the arena, asking the toolkit for collisions with the pixmap's
+// mask.
 void TestArenaScene::rejectedPlacementsLeaveNothingButTheirDraws()
 {
     const double size = 1000;
-    QGraphicsScene reference;
     const QPixmap picture = ArenaMapItem::loadPicture("rooms.png");
     QVERIFY(!picture.isNull());
-    auto *pixmapItem = reference.addPixmap(picture.scaledToHeight(int(size)));
-    pixmapItem->setPos(-size / 2, -size / 2);
+    const ShapeWalls reference(picture, size);
 
     const int order = 4;
     const quint32 seed = 8;
@@ -378,17 +376,13 @@ void TestArenaScene::rejectedPlacementsLeaveNothingButTheirDraws()
     for (;;) {
         ++attempts;
         expected = drawnAnchor(size);
-        GoalTarget anchor(expected);
-        reference.addItem(&anchor);
-        bool fits = !GroupPlanner::overlapsWall(&anchor);
-        reference.removeItem(&anchor);
+        const GoalTarget anchor(expected);
+        bool fits = !anchor.hitsWall(reference);
         if (!fits)
             continue;
         for (const QPointF &place : TargetLayout::linkedPositions(expected, order)) {
-            GoalTarget linked(place);
-            reference.addItem(&linked);
-            fits = fits && !GroupPlanner::overlapsWall(&linked);
-            reference.removeItem(&linked);
+            const GoalTarget linked(place);
+            fits = fits && !linked.hitsWall(reference);
         }
         if (fits)
             break;

@@ -5,6 +5,7 @@
 #include "app/uninstallerlauncher.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
+#include "arena/studyconditions.h"
 #include "base/mylogger.h"
 #include "base/studylogreader.h"
 #include "base/studyrandom.h"
@@ -703,7 +704,7 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy()
 
     // The row's time of day draws the row's conditions.
     StudyRandom::seed(quint32(QTime(0, 0).msecsTo(timeOfDay)));
-    const StudyRun::Conditions drawn = StudyRun::drawConditions();
+    const StudyConditions drawn = StudyConditions::draw();
     QCOMPARE(drawn.mapName, map);
     QCOMPARE(int(drawn.selectionMethod), selectionMethod);
     QCOMPARE(int(drawn.movementMethod), movementMethod);

@@ -64,11 +64,11 @@ void TestGoalTarget::cleanup()
 
 // The checks of one group, linked targets first; the scene's tick is left
 // out, since it would delete a group it finds achieved.
-static void checkGroup(GoalTarget *anchor)
+static void checkGroup(GoalTarget *anchor, const ArenaWorld &world)
 {
     for (GoalTarget *target : anchor->linkedTargets())
-        target->check();
-    anchor->check();
+        target->check(world);
+    anchor->check(world);
 }
 
 void TestGoalTarget::groupIsAchievedOnlyWhenAllItsTargetsAreCovered_data()
@@ -102,7 +102,7 @@ void TestGoalTarget::groupIsAchievedOnlyWhenAllItsTargetsAreCovered()
     QCOMPARE(group.size(), order);
     for (int index : covered)
         scene->addRobot("blue", int(group[index]->x()) + 20, int(group[index]->y()) + 30);
-    checkGroup(anchor);
+    checkGroup(anchor, *scene);
     for (int i = 0; i < order; ++i)
         QCOMPARE(group[i]->isOccupied(), covered.contains(i));
     QCOMPARE(anchor->achieved(), achieved);
@@ -116,21 +116,21 @@ void TestGoalTarget::robotLeavingTheTargetClearsBothFlags()
     scene->addRobot("red", -250, 0);
     GoalTarget *anchor = scene->targets().first();
     GoalTarget *linked = anchor->linkedTargets().first();
-    checkGroup(anchor);
+    checkGroup(anchor, *scene);
     QVERIFY(anchor->achieved());
 
     // The anchor sees a linked target leave only once that target has
     // checked again.
     scene->robots()[1]->setPos(-250, 200);
-    anchor->check();
+    anchor->check(*scene);
     QVERIFY(anchor->achieved());
-    linked->check();
-    anchor->check();
+    linked->check(*scene);
+    anchor->check(*scene);
     QVERIFY(anchor->isOccupied());
     QVERIFY(!anchor->achieved());
 
     scene->robots()[0]->setPos(0, 200);
-    anchor->check();
+    anchor->check(*scene);
     QVERIFY(!anchor->isOccupied());
     QVERIFY(!anchor->achieved());
 }
@@ -213,7 +213,7 @@ void TestGoalTarget::fillTurnsGreyWhileOccupied()
     };
     QCOMPARE(fillNearCorner(), QColor(Qt::white));
     robot->setPos(0, -90);
-    target->check();
+    target->check(*scene);
     QVERIFY(target->isOccupied());
     QCOMPARE(fillNearCorner(), QColor(Qt::gray));
 }

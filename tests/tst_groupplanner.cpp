@@ -232,16 +232,19 @@ void TestGroupPlanner::wallTestAnswersFromTheMapsOpaquePixelsOnly()
     // Robots and targets under the tested item never count as walls.
     scene.addRobot("blue", int(at.x()), int(at.y()));
     scene.addTargetGroupAt(1, at.x(), at.y());
-    QGraphicsItem *item = nullptr;
+    // The arena asks the same of its walls for a robot's step and for a
+    // target's place.
     if (type == ArenaRobot::Type) {
         scene.addRobot("red", 0, 0);
-        item = scene.robots().last();
+        ArenaRobot *robot = scene.robots().last();
+        robot->setPos(at);
+        QCOMPARE(scene.discHitsWall(robot->pos(), ArenaRobot::Radius), wall);
     } else {
         scene.addTargetGroupAt(1, 0, 0);
-        item = scene.targets().last();
+        GoalTarget *target = scene.targets().last();
+        target->setPos(at);
+        QCOMPARE(target->hitsWall(scene), wall);
     }
-    item->setPos(at);
-    QCOMPARE(GroupPlanner::overlapsWall(item), wall);
 }
 
 QTEST_MAIN(TestGroupPlanner)

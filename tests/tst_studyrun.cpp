@@ -5,6 +5,7 @@
 #include "app/uninstallerlauncher.h"
 #include "arena/arenamapitem.h"
 #include "arena/arenascene.h"
+#include "arena/studyconditions.h"
 #include "base/mylogger.h"
 #include "base/studyrandom.h"
 #include "base/studysettings.h"
@@ -249,11 +250,11 @@ void TestStudyRun::tutorialFollowsTheDrawsWithTheRunsMethods()
 {
     // A time of day whose draws tell the two methods apart.
     QTime timeOfDay(10, 0);
-    StudyRun::Conditions drawn;
+    StudyConditions drawn;
     do {
         timeOfDay = timeOfDay.addMSecs(1);
         StudyRandom::seed(quint32(QTime(0, 0).msecsTo(timeOfDay)));
-        drawn = StudyRun::drawConditions();
+        drawn = StudyConditions::draw();
     } while (int(drawn.selectionMethod) == int(drawn.movementMethod));
 
     StudyRun run;
@@ -311,7 +312,7 @@ void TestStudyRun::testRunsBetweenTutorialAndSurveyWithTheRunsConditions()
     QFETCH(QTime, timeOfDay);
     QFETCH(bool, complete);
     StudyRandom::seed(quint32(QTime(0, 0).msecsTo(timeOfDay)));
-    const StudyRun::Conditions drawn = StudyRun::drawConditions();
+    const StudyConditions drawn = StudyConditions::draw();
 
     StudyRun run;
     RecordingLauncher launcher;
@@ -398,7 +399,7 @@ void TestStudyRun::headerTimeReproducesTheRunsDraws()
         QTime::fromString(lines[0].mid(QStringLiteral("Started at ").size()), "hh:mm:ss.zzz");
     QVERIFY(header.isValid());
     StudyRandom::seed(quint32(QTime(0, 0).msecsTo(header)));
-    const StudyRun::Conditions c = StudyRun::drawConditions();
+    const StudyConditions c = StudyConditions::draw();
     QCOMPARE(lines[1].section(" : ", 1), "Chose map type " + c.mapName);
     QCOMPARE(lines[2].section(" : ", 1),
              QString("Chose movement method %1").arg(int(c.movementMethod)));
@@ -414,7 +415,7 @@ void TestStudyRun::everyConditionOccursWithItsShare()
     // Seeds spread over the whole day, as participants start at any time.
     for (int i = 0; i < runs; ++i) {
         StudyRandom::seed(quint32(qint64(i) * 86399999 / (runs - 1)));
-        const StudyRun::Conditions c = StudyRun::drawConditions();
+        const StudyConditions c = StudyConditions::draw();
         ++maps[c.mapName];
         ++movement[int(c.movementMethod)];
         ++selection[int(c.selectionMethod)];

@@ -1,6 +1,7 @@
 #include "shapewalls.h"
 
 #include "arena/arenamapitem.h"
+#include "arena/arenarobot.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsPixmapItem>
@@ -48,14 +49,20 @@ ShapeWalls::ShapeWalls(const QPixmap &picture, double arenaSize)
 
 ShapeWalls::~ShapeWalls() = default;
 
-bool ShapeWalls::discHitsWall(const QPointF &centre, double radius)
+void ShapeWalls::addRobot(ArenaRobot *robot)
+{
+    arena.addItem(robot);
+    robotList << robot;
+}
+
+bool ShapeWalls::discHitsWall(const QPointF &centre, double radius) const
 {
     QPainterPath disc;
     disc.addEllipse(QRectF(-radius, -radius, 2 * radius, 2 * radius));
     return probeHitsWall(disc, centre);
 }
 
-bool ShapeWalls::polygonHitsWall(const QPolygonF &polygon)
+bool ShapeWalls::polygonHitsWall(const QPolygonF &polygon) const
 {
     // The polygon in the probe's own coordinates around its centre, as a
     // target's triangle lies around the target's position.
@@ -66,7 +73,7 @@ bool ShapeWalls::polygonHitsWall(const QPolygonF &polygon)
     return probeHitsWall(path, position);
 }
 
-bool ShapeWalls::probeHitsWall(const QPainterPath &shape, const QPointF &position)
+bool ShapeWalls::probeHitsWall(const QPainterPath &shape, const QPointF &position) const
 {
     auto *item = static_cast<ProbeItem *>(probe);
     item->setShape(shape);
