@@ -48,10 +48,24 @@ QString number(double value)
     return QString::number(value, 'f', 1);
 }
 
+// The threads a report reads on. The Windows build reads on one: with
+// several, it wrote its whole report and then hung at its exit under Wine,
+// for a cause not yet found; one thread reads a study of a thousand logs in
+// a few minutes there too.
+int usableThreads(int wanted)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(wanted);
+    return 1;
+#else
+    return qMax(1, wanted);
+#endif
+}
+
 } // namespace
 
 StudyReport::StudyReport(const QString &directory)
-    : dir(directory), threadCount(qMax(1, QThread::idealThreadCount()))
+    : dir(directory), threadCount(usableThreads(QThread::idealThreadCount()))
 {
 }
 
@@ -64,7 +78,7 @@ StudyReport::~StudyReport()
 
 void StudyReport::setThreads(int threads)
 {
-    threadCount = qMax(1, threads);
+    threadCount = usableThreads(threads);
 }
 
 QString StudyReport::pagePath() const

@@ -183,18 +183,23 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ -n "$(setup_window)" ] || fail "the installer showed no window"
-for page in welcome options folder start-menu; do
+# Return is each page's default button: Next on the welcome, options and
+# folder pages, Install on the Start-menu page, nothing while the files are
+# being installed, Finish on the last page, whose ticked box then starts
+# Veltrano. Pressed until Veltrano's window appears, as keys that come while
+# a page is still being drawn are lost.
+started=""
+for _ in $(seq 60); do
+    started=$(window_titled Veltrano 1) && break
+    if [ -f "$install_dir/veltrano.exe" ] && [ ! -f "$work/last-page.png" ]; then
+        sleep 2
+        import -window root "$work/last-page.png" && cp "$work/last-page.png" "$build_dir/installer-last-page-wine.png" || true
+    fi
+    window=$(setup_window)
+    [ -n "$window" ] && press "$window" Return
     sleep 1
-    press "$(setup_window)" Return
 done
-for _ in $(seq 600); do
-    [ -f "$install_dir/Uninstall.exe" ] && break
-    sleep 0.1
-done
-sleep 2
-import -window root "$build_dir/installer-last-page-wine.png" || true
-press "$(setup_window)" Return
-started=$(window_titled Veltrano 60) || fail "the installer's last page did not start Veltrano"
+[ -n "$started" ] || fail "the installer's last page did not start Veltrano"
 echo "the last page started Veltrano"
 press "$started" Escape
 for _ in $(seq 100); do
