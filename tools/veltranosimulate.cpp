@@ -325,7 +325,7 @@ int Simulation::run()
     if (limited)
         say(stdout, QStringLiteral("  (429: the study server limits uploads per client address, "
                                    "and all of a pilot's come from this one; see "
-                                   "server/README.md on piloting against a deployed server)"));
+                                   "docs/server.md on piloting against a deployed server)"));
     say(stdout, QStringLiteral("time taken: %1 s, %2 s per run in its process, %3 runs a minute")
                     .arg(seconds, 0, 'f', 1)
                     .arg(options.runs ? runMs / 1000.0 / options.runs : 0.0, 0, 'f', 2)
