@@ -29,7 +29,7 @@ public:
     PlayStyle(const Parameters &parameters, quint64 seed);
 
     // A participant's parameters, drawn from the ranges the simulated
-    // studies use (see the README's report chapter).
+    // studies use (see docs/report.md).
     static Parameters draw(QRandomGenerator &generator);
 
     const Parameters &parameters() const { return m_parameters; }

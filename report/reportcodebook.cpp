@@ -131,7 +131,7 @@ QList<Column> runsColumns()
                   {}}
         << Column{"replay_flagged_groups",
                   "Groups whose replay differs from the log beyond what the program's timers "
-                  "explain (see the README)",
+                  "explain (see docs/report.md)",
                   "groups",
                   {}}
         << Column{"replay_flags", "Each flagged group: which, its line, how far and why", "", {}}

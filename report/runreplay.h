@@ -35,7 +35,7 @@ public:
     // each had come round at its own phase, up to 250 ms after the replay,
     // and later where a busy event loop fired them late; on real timers they
     // lagged the replay by up to 352 ms. Today's one clock an arena keeps
-    // within about 160 ms. The README's report chapter gives the runs.
+    // within about 160 ms. docs/report.md gives the runs.
     static constexpr int ToleranceMs = 500;
 
     // With maps, the arenas take their map pictures and walls from there.
