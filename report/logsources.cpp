@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -53,6 +54,71 @@ QByteArray normalised(const QByteArray &bytes, bool *hadMark)
 QByteArray sha256(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// A file's bytes, or why they cannot be had: opened is false for a file
+// that cannot be opened, error is set for one that cannot be read whole.
+struct FileBytes
+{
+    bool opened = false;
+    QByteArray bytes;
+    QString error;
+};
+
+FileBytes readWhole(const QString &path)
+{
+    FileBytes read;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.error = QStringLiteral("cannot be opened: ") + file.errorString();
+        return read;
+    }
+    read.opened = true;
+    read.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        read.error = QStringLiteral("cannot be read: ") + file.errorString();
+    return read;
+}
+
+bool isUtf16(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff");
+}
+
+// Why the bytes are not the 8-bit text the program writes; empty where they
+// are. A zero byte is in no log it writes, and a file saved again as UTF-16
+// holds one in every other byte.
+QString notText(const QByteArray &bytes)
+{
+    if (isUtf16(bytes))
+        return QStringLiteral("UTF-16 text, not the 8-bit text the program writes");
+    if (bytes.contains('\0'))
+        return QStringLiteral("binary: holds zero bytes, not text");
+    return QString();
+}
+
+// Whether the file's first line begins as a log's does, read as UTF-16 where
+// it was saved so.
+bool startsAsLog(const QByteArray &bytes, const QByteArray &content)
+{
+    if (!isUtf16(bytes))
+        return content.startsWith(header);
+    QStringDecoder decoder(QStringConverter::Utf16);
+    return QString(decoder(bytes.left(64))).startsWith(QLatin1String(header));
+}
+
+// Why a file that does not begin as a log is not taken: binary, a log's
+// first line in the wrong case, or plainly something else.
+std::pair<LogSources::Status, QString> whyNotALog(const QByteArray &content, const QString &binary)
+{
+    if (!binary.isEmpty())
+        return {LogSources::Status::Skipped, binary};
+    if (content.left(64).toLower().startsWith(QByteArray(header).toLower()))
+        return {LogSources::Status::Skipped,
+                QStringLiteral("its first line is not \"Started at hh:mm:ss.zzz\" as the "
+                               "program writes it")};
+    return {LogSources::Status::Ignored,
+            QStringLiteral("not a log: does not begin with \"Started at\"")};
 }
 
 } // namespace
@@ -151,51 +217,26 @@ void LogSources::addFile(const QString &path, const QString &name, const QString
         seen << source;
     };
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QString why = QStringLiteral("cannot be opened: ") + file.errorString();
-        take(namedAsLog ? Status::Unreadable : Status::Skipped, why);
+    const FileBytes read = readWhole(path);
+    if (read.opened) {
+        source.size = read.bytes.size();
+        source.sha256 = sha256(read.bytes);
+    }
+    if (!read.error.isEmpty()) {
+        take(namedAsLog ? Status::Unreadable : Status::Skipped, read.error);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    source.size = bytes.size();
-    source.sha256 = sha256(bytes);
-    if (file.error() != QFileDevice::NoError) {
-        take(namedAsLog ? Status::Unreadable : Status::Skipped,
-             QStringLiteral("cannot be read: ") + file.errorString());
-        return;
-    }
+    const QByteArray &bytes = read.bytes;
     if (bytes.isEmpty()) {
         take(Status::Skipped, QStringLiteral("empty file"));
         return;
     }
     bool hadMark = false;
     const QByteArray content = normalised(bytes, &hadMark);
-    // The program writes 8-bit text; a zero byte is in no log it writes, and
-    // a file saved again as UTF-16 holds one in every other byte.
-    const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff");
-    bool startsAsLog = content.startsWith(header);
-    if (utf16) {
-        QStringDecoder decoder(QStringConverter::Utf16);
-        startsAsLog = QString(decoder(bytes.left(64))).startsWith(QLatin1String(header));
-    }
-    const bool looksLikeLog = namedAsLog || startsAsLog;
-    QString binary;
-    if (utf16)
-        binary = QStringLiteral("UTF-16 text, not the 8-bit text the program writes");
-    else if (bytes.contains('\0'))
-        binary = QStringLiteral("binary: holds zero bytes, not text");
-    if (!binary.isEmpty() && !looksLikeLog) {
-        take(Status::Skipped, binary);
-        return;
-    }
-    if (!looksLikeLog) {
-        if (content.left(64).toLower().startsWith(QByteArray(header).toLower()))
-            take(Status::Skipped,
-                 QStringLiteral("its first line is not \"Started at hh:mm:ss.zzz\" as the "
-                                "program writes it"));
-        else
-            take(Status::Ignored, QStringLiteral("not a log: does not begin with \"Started at\""));
+    const QString binary = notText(bytes);
+    if (!namedAsLog && !startsAsLog(bytes, content)) {
+        const auto [status, reason] = whyNotALog(content, binary);
+        take(status, reason);
         return;
     }
     const QByteArray identity = sha256(content);

@@ -281,19 +281,27 @@ QColor mapColour(const QString &mapName)
     return QColor(0x1b, 0x9e, 0x77);
 }
 
-PlotCanvas completionFigure(const QList<RunSummary> &runs)
-{
-    const QList<StudyConditions> conditions = StudyConditions::all();
-    const auto conditionOf = [&conditions](const RunSummary &run) {
-        return run.conditionsRead ? int(conditions.indexOf(run.conditions)) : -1;
-    };
+namespace {
 
-    // values[size - 1][condition]: each intact run's median in seconds.
-    QList<QList<QList<double>>> values(4, QList<QList<double>>(conditions.size()));
+// Each intact run's median completion in seconds by group size and
+// condition, with the longest of them (no less than 10 s) and how many runs
+// gave any.
+struct CompletionPoints
+{
+    // values[size - 1][condition]
+    QList<QList<QList<double>>> values;
     double longest = 10;
     int counted = 0;
+};
+
+CompletionPoints completionPoints(const QList<RunSummary> &runs,
+                                  const QList<StudyConditions> &conditions)
+{
+    CompletionPoints points;
+    points.values = QList<QList<QList<double>>>(4, QList<QList<double>>(conditions.size()));
     for (const RunSummary &run : runs) {
-        const int condition = run.verified ? conditionOf(run) : -1;
+        const int condition =
+            run.verified && run.conditionsRead ? int(conditions.indexOf(run.conditions)) : -1;
         if (condition < 0)
             continue;
         bool any = false;
@@ -301,86 +309,113 @@ PlotCanvas completionFigure(const QList<RunSummary> &runs)
             const double ms = run.medianCompletionMs(order);
             if (ms < 0)
                 continue;
-            values[order - 1][condition] << ms / 1000;
-            longest = qMax(longest, ms / 1000);
+            points.values[order - 1][condition] << ms / 1000;
+            points.longest = qMax(points.longest, ms / 1000);
             any = true;
         }
-        counted += any;
+        points.counted += any;
+    }
+    return points;
+}
+
+// Where the completion figure's panels lie, one a group size, the
+// conditions side by side in each, and their scale of seconds.
+struct CompletionLayout
+{
+    CompletionLayout(int conditions, double longest)
+    {
+        band = (right - left) / conditions;
+        // Ticks at 1, 2 or 5 times a power of ten, three to six of them.
+        tick = qPow(10, qFloor(std::log10(longest / 3)));
+        for (double factor : {2.0, 2.5, 2.0}) {
+            if (longest / tick <= 6)
+                break;
+            tick *= factor;
+        }
+        topValue = qCeil(longest / tick) * tick;
     }
 
-    const QSizeF size(1200, 1000);
-    PlotCanvas figure(size);
+    double panelTop(int panel) const { return top + panel * (panelHeight + gap); }
+    double bottom(int panel) const { return panelTop(panel) + panelHeight; }
+    double yOf(int panel, double seconds) const
+    {
+        return bottom(panel) - seconds / topValue * panelHeight;
+    }
+    double centre(int condition) const { return left + band * (condition + 0.5); }
+
+    const QSizeF size{1200, 1000};
     const double left = 80, right = size.width() - 20, top = 60;
     const double panelHeight = 190, gap = 25;
-    const double band = (right - left) / conditions.size();
-    figure.text(QPointF(size.width() / 2, 28),
-                QStringLiteral("Completion time by condition: one point per run (its median over "
-                               "its groups of the size), mean and 95% interval over runs"),
-                16, PlotCanvas::Anchor::Middle, true);
-    figure.text(QPointF(size.width() / 2, 48),
-                QStringLiteral("%1 intact runs with achieved test groups").arg(counted), 13,
-                PlotCanvas::Anchor::Middle);
+    double band;
+    double tick;
+    double topValue;
+};
 
-    // Ticks at 1, 2 or 5 times a power of ten, three to six of them.
-    double tick = qPow(10, qFloor(std::log10(longest / 3)));
-    for (double factor : {2.0, 2.5, 2.0}) {
-        if (longest / tick <= 6)
-            break;
-        tick *= factor;
+const QColor gridColour(225, 225, 225);
+
+// A panel's axes, its grid of seconds and its title.
+void drawPanelFrame(PlotCanvas &figure, const CompletionLayout &layout, int panel)
+{
+    const double panelTop = layout.panelTop(panel), bottom = layout.bottom(panel);
+    const double left = layout.left, right = layout.right;
+    for (double s = 0; s <= layout.topValue + layout.tick / 2; s += layout.tick) {
+        figure.line(QPointF(left, layout.yOf(panel, s)), QPointF(right, layout.yOf(panel, s)),
+                    gridColour);
+        figure.text(QPointF(left - 6, layout.yOf(panel, s) + 4), QString::number(s), 12,
+                    PlotCanvas::Anchor::End);
     }
-    const double topValue = qCeil(longest / tick) * tick;
-    const QColor grid(225, 225, 225);
+    figure.line(QPointF(left, bottom), QPointF(right, bottom), Qt::black);
+    figure.line(QPointF(left, panelTop), QPointF(left, bottom), Qt::black);
+    figure.text(QPointF(left + 6, panelTop + 14),
+                QStringLiteral("groups of %1 target%2").arg(panel + 1).arg(panel ? "s" : ""), 13,
+                PlotCanvas::Anchor::Start, true);
+    figure.text(QPointF(22, panelTop + layout.panelHeight / 2), QStringLiteral("seconds"), 12,
+                PlotCanvas::Anchor::Middle, false, Qt::black, -90);
+}
 
-    for (int panel = 0; panel < 4; ++panel) {
-        const double panelTop = top + panel * (panelHeight + gap);
-        const double bottom = panelTop + panelHeight;
-        const auto yOf = [&](double seconds) { return bottom - seconds / topValue * panelHeight; };
-        for (double s = 0; s <= topValue + tick / 2; s += tick) {
-            figure.line(QPointF(left, yOf(s)), QPointF(right, yOf(s)), grid);
-            figure.text(QPointF(left - 6, yOf(s) + 4), QString::number(s), 12,
-                        PlotCanvas::Anchor::End);
-        }
-        figure.line(QPointF(left, bottom), QPointF(right, bottom), Qt::black);
-        figure.line(QPointF(left, panelTop), QPointF(left, bottom), Qt::black);
-        figure.text(QPointF(left + 6, panelTop + 14),
-                    QStringLiteral("groups of %1 target%2").arg(panel + 1).arg(panel ? "s" : ""),
-                    13, PlotCanvas::Anchor::Start, true);
-        figure.text(QPointF(22, panelTop + panelHeight / 2), QStringLiteral("seconds"), 12,
-                    PlotCanvas::Anchor::Middle, false, Qt::black, -90);
-        for (int i = 0; i < conditions.size(); ++i) {
-            const QList<double> &points = values[panel][i];
-            const double centre = left + band * (i + 0.5);
-            const QColor colour = mapColour(conditions[i].mapName);
-            if (i > 0)
-                figure.line(QPointF(left + band * i, panelTop), QPointF(left + band * i, bottom),
-                            i % 4 ? QColor(240, 240, 240) : grid);
-            for (int k = 0; k < points.size(); ++k) {
-                // Spread across the band the same way on every report.
-                const double spread = ((k * 7919) % 101) / 100.0 - 0.5;
-                figure.circle(QPointF(centre - band * 0.12 + spread * band * 0.3, yOf(points[k])),
-                              4, colour.darker(130), colour, 1);
-            }
-            const RunStatistics::Mean mean = RunStatistics::mean(points);
-            if (mean.n == 0)
-                continue;
-            const double x = centre + band * 0.22;
-            if (mean.n >= 2) {
-                figure.line(QPointF(x, yOf(qMax(0.0, mean.low))),
-                            QPointF(x, yOf(qMin(topValue, mean.high))), Qt::black, 1.5);
-                for (double end : {qMax(0.0, mean.low), qMin(topValue, mean.high)})
-                    figure.line(QPointF(x - 5, yOf(end)), QPointF(x + 5, yOf(end)), Qt::black, 1.5);
-            }
-            figure.rect(QRectF(x - 4, yOf(mean.mean) - 4, 8, 8), Qt::black, Qt::white, 1.5);
-            figure.text(QPointF(centre, bottom - 4), QStringLiteral("n=%1").arg(mean.n), 10,
-                        PlotCanvas::Anchor::Middle, false, QColor(90, 90, 90));
-        }
+// One condition's band of a panel: its runs' points spread across it, their
+// mean with its interval beside them, and their number.
+void drawConditionBand(PlotCanvas &figure, const CompletionLayout &layout, int panel, int condition,
+                       const QList<double> &points, const QColor &colour)
+{
+    const double panelTop = layout.panelTop(panel), bottom = layout.bottom(panel);
+    const double band = layout.band, centre = layout.centre(condition);
+    if (condition > 0)
+        figure.line(QPointF(layout.left + band * condition, panelTop),
+                    QPointF(layout.left + band * condition, bottom),
+                    condition % 4 ? QColor(240, 240, 240) : gridColour);
+    for (int k = 0; k < points.size(); ++k) {
+        // Spread across the band the same way on every report.
+        const double spread = ((k * 7919) % 101) / 100.0 - 0.5;
+        figure.circle(
+            QPointF(centre - band * 0.12 + spread * band * 0.3, layout.yOf(panel, points[k])), 4,
+            colour.darker(130), colour, 1);
     }
+    const RunStatistics::Mean mean = RunStatistics::mean(points);
+    if (mean.n == 0)
+        return;
+    const double x = centre + band * 0.22;
+    const double topValue = layout.topValue;
+    if (mean.n >= 2) {
+        figure.line(QPointF(x, layout.yOf(panel, qMax(0.0, mean.low))),
+                    QPointF(x, layout.yOf(panel, qMin(topValue, mean.high))), Qt::black, 1.5);
+        for (double end : {qMax(0.0, mean.low), qMin(topValue, mean.high)})
+            figure.line(QPointF(x - 5, layout.yOf(panel, end)),
+                        QPointF(x + 5, layout.yOf(panel, end)), Qt::black, 1.5);
+    }
+    figure.rect(QRectF(x - 4, layout.yOf(panel, mean.mean) - 4, 8, 8), Qt::black, Qt::white, 1.5);
+    figure.text(QPointF(centre, bottom - 4), QStringLiteral("n=%1").arg(mean.n), 10,
+                PlotCanvas::Anchor::Middle, false, QColor(90, 90, 90));
+}
 
-    // The conditions under the last panel: the methods of each column, the
-    // map under each four.
-    const double axis = top + 4 * panelHeight + 3 * gap;
+// The conditions under the last panel: the methods of each column, the map
+// under each four.
+void drawConditionAxis(PlotCanvas &figure, const CompletionLayout &layout,
+                       const QList<StudyConditions> &conditions)
+{
+    const double axis = layout.top + 4 * layout.panelHeight + 3 * layout.gap;
     for (int i = 0; i < conditions.size(); ++i) {
-        const double centre = left + band * (i + 0.5);
+        const double centre = layout.centre(i);
         figure.text(QPointF(centre, axis + 18),
                     RunSummary::selectionWord(conditions[i].selectionMethod), 12,
                     PlotCanvas::Anchor::Middle);
@@ -388,6 +423,7 @@ PlotCanvas completionFigure(const QList<RunSummary> &runs)
                     RunSummary::movementWord(conditions[i].movementMethod), 12,
                     PlotCanvas::Anchor::Middle);
     }
+    const double left = layout.left, band = layout.band;
     for (int m = 0; m < 3; ++m) {
         const QString map = conditions[m * 4].mapName;
         const QColor colour = mapColour(map);
@@ -396,14 +432,43 @@ PlotCanvas completionFigure(const QList<RunSummary> &runs)
         figure.text(QPointF((from + to) / 2, axis + 66), RunSummary::mapWord(map), 14,
                     PlotCanvas::Anchor::Middle, true, colour);
     }
-    figure.circle(QPointF(left + 10, size.height() - 14), 4, QColor(90, 90, 90),
-                  QColor(150, 150, 150));
-    figure.text(QPointF(left + 20, size.height() - 10), QStringLiteral("a run"), 12);
-    figure.rect(QRectF(left + 86, size.height() - 18, 8, 8), Qt::black, Qt::white, 1.5);
-    figure.line(QPointF(left + 90, size.height() - 26), QPointF(left + 90, size.height() - 2),
-                Qt::black, 1.5);
-    figure.text(QPointF(left + 100, size.height() - 10),
+}
+
+// What a point and a mean's mark stand for, along the bottom.
+void drawCompletionKey(PlotCanvas &figure, const CompletionLayout &layout)
+{
+    const double left = layout.left, height = layout.size.height();
+    figure.circle(QPointF(left + 10, height - 14), 4, QColor(90, 90, 90), QColor(150, 150, 150));
+    figure.text(QPointF(left + 20, height - 10), QStringLiteral("a run"), 12);
+    figure.rect(QRectF(left + 86, height - 18, 8, 8), Qt::black, Qt::white, 1.5);
+    figure.line(QPointF(left + 90, height - 26), QPointF(left + 90, height - 2), Qt::black, 1.5);
+    figure.text(QPointF(left + 100, height - 10),
                 QStringLiteral("mean over runs and its 95% interval (Student's t)"), 12);
+}
+
+} // namespace
+
+PlotCanvas completionFigure(const QList<RunSummary> &runs)
+{
+    const QList<StudyConditions> conditions = StudyConditions::all();
+    const CompletionPoints points = completionPoints(runs, conditions);
+    const CompletionLayout layout(int(conditions.size()), points.longest);
+    PlotCanvas figure(layout.size);
+    figure.text(QPointF(layout.size.width() / 2, 28),
+                QStringLiteral("Completion time by condition: one point per run (its median over "
+                               "its groups of the size), mean and 95% interval over runs"),
+                16, PlotCanvas::Anchor::Middle, true);
+    figure.text(QPointF(layout.size.width() / 2, 48),
+                QStringLiteral("%1 intact runs with achieved test groups").arg(points.counted), 13,
+                PlotCanvas::Anchor::Middle);
+    for (int panel = 0; panel < 4; ++panel) {
+        drawPanelFrame(figure, layout, panel);
+        for (int i = 0; i < conditions.size(); ++i)
+            drawConditionBand(figure, layout, panel, i, points.values[panel][i],
+                              mapColour(conditions[i].mapName));
+    }
+    drawConditionAxis(figure, layout, conditions);
+    drawCompletionKey(figure, layout);
     return figure;
 }
 

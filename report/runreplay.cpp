@@ -53,6 +53,16 @@ private:
     void step();
     // Notes the groups the arena's tick removed and made since last asked.
     void reconcile();
+    // The open groups whose anchors are no longer on the map: achieved now.
+    void noteRemoved(const QList<GoalTarget *> &anchors);
+    // The group's time and length of path, with the robots that stand on
+    // its targets.
+    void achieve(const Open &removed);
+    // The anchors on the map that no open group has: new groups.
+    void noteMade(const QList<GoalTarget *> &anchors);
+    // A group just made, matched with the log's next one if the replay draws
+    // it where the log has it.
+    void match(Open &group);
     void give(const Event &command);
     void compare();
     void flag(int group, int line, const QString &reason);
@@ -158,37 +168,49 @@ void ArenaReplay::step()
 void ArenaReplay::reconcile()
 {
     const QList<GoalTarget *> &anchors = scene->targets();
+    noteRemoved(anchors);
+    noteMade(anchors);
+}
+
+void ArenaReplay::noteRemoved(const QList<GoalTarget *> &anchors)
+{
     const auto onMap = [&anchors](const QPointF &anchor) {
         return std::any_of(anchors.cbegin(), anchors.cend(),
                            [&anchor](const GoalTarget *target) { return target->pos() == anchor; });
     };
-    // Removed by the tick: achieved now, with the robots that stand on them.
     for (auto it = open.begin(); it != open.end();) {
         if (onMap(it->spots.first())) {
             ++it;
             continue;
         }
-        if (it->group >= 0) {
-            ReplayedRun::Group &group = result->groups[it->group];
-            group.achievedMs = now;
-            group.pathLength = 0;
-            const QList<ArenaRobot *> &robots = scene->robots();
-            for (int r = 0; r < robots.size(); ++r) {
-                const bool covers =
-                    std::any_of(it->spots.cbegin(), it->spots.cend(), [&](const QPointF &spot) {
-                        return GoalTarget::discOverlapsTriangle(robots[r]->pos() - spot,
-                                                                ArenaRobot::Radius);
-                    });
-                if (covers) {
-                    group.coveredBy << robots[r]->name();
-                    group.pathLength += odometer[r] - it->odometerAtCreation[r];
-                }
-            }
-        }
+        if (it->group >= 0)
+            achieve(*it);
         it = open.erase(it);
     }
-    // Made by the tick (or the arena's set-up): the log's next group, if the
-    // replay draws it where the log has it.
+}
+
+void ArenaReplay::achieve(const Open &removed)
+{
+    ReplayedRun::Group &group = result->groups[removed.group];
+    group.achievedMs = now;
+    group.pathLength = 0;
+    const QList<ArenaRobot *> &robots = scene->robots();
+    for (int r = 0; r < robots.size(); ++r) {
+        const bool covers =
+            std::any_of(removed.spots.cbegin(), removed.spots.cend(), [&](const QPointF &spot) {
+                return GoalTarget::discOverlapsTriangle(robots[r]->pos() - spot,
+                                                        ArenaRobot::Radius);
+            });
+        if (covers) {
+            group.coveredBy << robots[r]->name();
+            group.pathLength += odometer[r] - removed.odometerAtCreation[r];
+        }
+    }
+}
+
+void ArenaReplay::noteMade(const QList<GoalTarget *> &anchors)
+{
+    // Made by the tick (or the arena's set-up).
     for (const GoalTarget *anchor : anchors) {
         const QPointF position = anchor->pos();
         if (std::any_of(open.cbegin(), open.cend(),
@@ -200,24 +222,29 @@ void ArenaReplay::reconcile()
             group.spots << target->pos();
         group.odometerAtCreation = odometer;
         group.group = -1;
-        if (created < logged.size()) {
-            const VerifiedRun::Group &expected = run.groups[logged[created]];
-            if (expected.spots.first() == asLogged(position) &&
-                expected.order == group.spots.size())
-                group.group = logged[created];
-            else
-                flag(logged[created], expected.createdLine,
-                     QStringLiteral("placed at (%1, %2) in the replay")
-                         .arg(position.x())
-                         .arg(position.y()));
-        } else if (extraCreation.isEmpty()) {
-            extraCreation = QStringLiteral("the replay makes a group at (%1, %2) at %3 ms")
-                                .arg(position.x())
-                                .arg(position.y())
-                                .arg(now);
-        }
+        match(group);
         ++created;
         open << group;
+    }
+}
+
+void ArenaReplay::match(Open &group)
+{
+    const QPointF position = group.spots.first();
+    if (created < logged.size()) {
+        const VerifiedRun::Group &expected = run.groups[logged[created]];
+        if (expected.spots.first() == asLogged(position) && expected.order == group.spots.size())
+            group.group = logged[created];
+        else
+            flag(logged[created], expected.createdLine,
+                 QStringLiteral("placed at (%1, %2) in the replay")
+                     .arg(position.x())
+                     .arg(position.y()));
+    } else if (extraCreation.isEmpty()) {
+        extraCreation = QStringLiteral("the replay makes a group at (%1, %2) at %3 ms")
+                            .arg(position.x())
+                            .arg(position.y())
+                            .arg(now);
     }
 }
 

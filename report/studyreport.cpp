@@ -32,6 +32,8 @@ const char *const StudyReport::provenanceFile = "provenance.json";
 
 namespace {
 
+const char modelFigureFile[] = "model-estimates.png";
+
 QByteArray pngOf(const QImage &image)
 {
     QByteArray bytes;
@@ -432,60 +434,58 @@ bool StudyReport::writeSources(QString *error)
     return true;
 }
 
-bool StudyReport::finish(QString *error)
+bool StudyReport::writeCompletionFigure(QString *error)
 {
-    while (!reading.empty()) {
-        write(reading.front().get());
-        reading.pop_front();
-    }
-    if (!tables.close(error) || !writeConditions(error) || !writeSources(error))
-        return false;
-    if (!writeFile(QStringLiteral("codebook.json"),
-                   QJsonDocument(ReportCodebook::json()).toJson(QJsonDocument::Indented), error))
-        return false;
     const PlotCanvas figure = ReportPictures::completionFigure(summaries);
-    if (!writeFile(QLatin1String(plotFile), pngOf(figure.image()), error) ||
-        !writeFile(QLatin1String(plotSvgFile), figure.svg(), error))
-        return false;
-    ModelEstimates model;
-    bool fitted = false;
-    const QString modelFigure = QStringLiteral("model-estimates.png");
-    if (!modelScript.isEmpty()) {
-        fitted = fitModel(&model, &modelFailure);
-        if (fitted) {
-            const PlotCanvas figure = ReportPictures::modelFigure(model);
-            if (!writeFile(modelFigure, pngOf(figure.image()), error) ||
-                !writeFile(QStringLiteral("model-estimates.svg"), figure.svg(), error))
-                return false;
-        }
-    }
-    // The inputs' problems by reason; each file is in sources.csv.
+    return writeFile(QLatin1String(plotFile), pngOf(figure.image()), error) &&
+           writeFile(QLatin1String(plotSvgFile), figure.svg(), error);
+}
+
+bool StudyReport::writeModel(ModelEstimates *model, bool *fitted, QString *error)
+{
+    *fitted = !modelScript.isEmpty() && fitModel(model, &modelFailure);
+    if (!*fitted)
+        return true;
+    const PlotCanvas figure = ReportPictures::modelFigure(*model);
+    return writeFile(QLatin1String(modelFigureFile), pngOf(figure.image()), error) &&
+           writeFile(QStringLiteral("model-estimates.svg"), figure.svg(), error);
+}
+
+QStringList StudyReport::inputProblems() const
+{
+    // By reason; each file is in sources.csv.
     QMap<QString, int> byReason;
-    for (const LogSources::Source &source : std::as_const(sourceList)) {
+    for (const LogSources::Source &source : sourceList) {
         if (source.status == LogSources::Status::Skipped)
             ++byReason[QStringLiteral("skipped: ") + source.reason];
         else if (source.status == LogSources::Status::Duplicate)
             ++byReason[QStringLiteral("counted once, the same log as another file")];
     }
-    QStringList inputProblems;
+    QStringList problems;
     for (auto it = byReason.cbegin(); it != byReason.cend(); ++it)
-        inputProblems << QStringLiteral("%1 file%2 %3 (sources.csv)")
-                             .arg(it.value())
-                             .arg(it.value() == 1 ? "" : "s")
-                             .arg(it.key());
+        problems << QStringLiteral("%1 file%2 %3 (sources.csv)")
+                        .arg(it.value())
+                        .arg(it.value() == 1 ? "" : "s")
+                        .arg(it.key());
+    return problems;
+}
+
+bool StudyReport::writePage(const ModelEstimates *model, QString *error)
+{
     QStringList tableFiles;
     for (const ReportTables::Table &table : ReportTables::tables())
         tableFiles << QLatin1String(table.file);
     tableFiles << QStringLiteral("conditions.csv") << QStringLiteral("sources.csv")
                << QStringLiteral("codebook.json") << QLatin1String(provenanceFile);
-    if (!writeFile(QLatin1String(pageFile),
-                   ReportPage::html(summaries, QLatin1String(plotFile), tableFiles,
-                                    fitted ? &model : nullptr, modelFigure, modelFailure,
-                                    inputProblems)
-                       .toUtf8(),
-                   error))
-        return false;
+    return writeFile(QLatin1String(pageFile),
+                     ReportPage::html(summaries, QLatin1String(plotFile), tableFiles, model,
+                                      QLatin1String(modelFigureFile), modelFailure, inputProblems())
+                         .toUtf8(),
+                     error);
+}
 
+bool StudyReport::writeProvenance(QString *error)
+{
     QJsonArray inputs;
     for (const LogSources::Source &source : std::as_const(sourceList)) {
         inputs << QJsonObject{{"file", source.file},
@@ -506,4 +506,21 @@ bool StudyReport::finish(QString *error)
     written.removeLast();
     return writeFile(QLatin1String(provenanceFile),
                      QJsonDocument(provenance).toJson(QJsonDocument::Indented), error);
+}
+
+bool StudyReport::finish(QString *error)
+{
+    while (!reading.empty()) {
+        write(reading.front().get());
+        reading.pop_front();
+    }
+    if (!tables.close(error) || !writeConditions(error) || !writeSources(error) ||
+        !writeFile(QStringLiteral("codebook.json"),
+                   QJsonDocument(ReportCodebook::json()).toJson(QJsonDocument::Indented), error) ||
+        !writeCompletionFigure(error))
+        return false;
+    ModelEstimates model;
+    bool fitted = false;
+    return writeModel(&model, &fitted, error) && writePage(fitted ? &model : nullptr, error) &&
+           writeProvenance(error);
 }

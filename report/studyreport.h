@@ -115,6 +115,15 @@ private:
     bool writeSources(QString *error);
     // Runs the model's script; false, with why, where it fails.
     bool fitModel(ModelEstimates *model, QString *why);
+    bool writeCompletionFigure(QString *error);
+    // Fits the model where one was asked for and writes its figure; fitted
+    // is false where none was or the fit failed (modelProblem() says why).
+    // False only where a file cannot be written.
+    bool writeModel(ModelEstimates *model, bool *fitted, QString *error);
+    // The inputs' problems for the page, one line a reason.
+    QStringList inputProblems() const;
+    bool writePage(const ModelEstimates *model, QString *error);
+    bool writeProvenance(QString *error);
 
     QDir dir;
     ReportTables tables;
