@@ -1,6 +1,5 @@
 #include "studyparticipant.h"
 
-#include "app/studyrun.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
@@ -86,9 +85,9 @@ StudyParticipant::StudyParticipant(PlayStyle *style, const QList<int> &answers, 
 
 StudyParticipant::~StudyParticipant() = default;
 
-void StudyParticipant::attach(StudyRun &run)
+void StudyParticipant::attach(StudyRun::Settings &settings)
 {
-    run.setLogTimeSource([this] { return steppedMs; });
+    settings.logTimeSource = [this] { return steppedMs; };
     pollTimer.start();
 }
 

@@ -1,6 +1,8 @@
 #ifndef STUDYPARTICIPANT_H
 #define STUDYPARTICIPANT_H
 
+#include "app/studyrun.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -16,7 +18,6 @@ class PlayStyle;
 class QGraphicsView;
 class QWidget;
 class ScriptedParticipant;
-class StudyRun;
 class TutorialDialog;
 
 // One participant going through a whole run of the study with the mouse:
@@ -49,9 +50,10 @@ public:
     StudyParticipant(PlayStyle *style, const QList<int> &answers, Delivery delivery);
     ~StudyParticipant() override;
 
-    // Answers the run's windows; call before run.exec(). The run's log takes
-    // its times from the participant's steps.
-    void attach(StudyRun &run);
+    // Answers the windows of the run made with these settings; call before
+    // the run is made. The run's log takes its times from the participant's
+    // steps.
+    void attach(StudyRun::Settings &settings);
 
     qint64 steppedTime() const { return steppedMs; }
     // Why the run got stuck; empty when it went through.
