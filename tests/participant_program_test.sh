@@ -8,10 +8,10 @@ set -uo pipefail
 nm=$1
 program=$2
 report_program=$3
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd) || exit 1
 
 names=()
-for header in report/*.h; do
+for header in "$root"/report/*.h; do
     stem=$(basename "$header" .h)
     while read -r name; do
         [ "${name,,}" = "$stem" ] && names+=("$name")
