@@ -1,4 +1,4 @@
-#include "app/displayfit.h"
+#include "displayfit.h"
 
 #include <QtGlobal>
 

@@ -13,34 +13,17 @@
 
 #include <QMessageBox>
 
-StudyRun::StudyRun()
-    : clock([] { return QTime::currentTime(); }),
-      defaultLauncher(std::make_unique<UninstallerLauncher>()), launcher(defaultLauncher.get()),
-      uploadUrl(StudySettings::uploadUrl())
+StudyRun::StudyRun() : StudyRun(Settings()) {}
+
+StudyRun::StudyRun(Settings runSettings) : settings(std::move(runSettings))
 {
+    if (!settings.launcher) {
+        defaultLauncher = std::make_unique<UninstallerLauncher>();
+        settings.launcher = defaultLauncher.get();
+    }
 }
 
 StudyRun::~StudyRun() = default;
-
-void StudyRun::setClock(std::function<QTime()> newClock)
-{
-    clock = std::move(newClock);
-}
-
-void StudyRun::setUninstallerLauncher(UninstallerLauncher *newLauncher)
-{
-    launcher = newLauncher;
-}
-
-void StudyRun::setUploadUrl(const QUrl &url)
-{
-    uploadUrl = url;
-}
-
-void StudyRun::setLogTimeSource(std::function<qint64()> source)
-{
-    logTimeSource = std::move(source);
-}
 
 MyLogger *StudyRun::log() const
 {
@@ -66,11 +49,11 @@ int StudyRun::exec()
 
     // One reading of the time of day both seeds the run and names the log's
     // start, so the header alone reproduces the run's draws.
-    const QTime now = clock();
+    const QTime now = settings.clock();
     StudyRandom::seed(StudyConditions::seedOf(now));
     studyLog = std::make_unique<MyLogger>(QString(), now);
-    if (logTimeSource)
-        studyLog->setTimeSource(logTimeSource);
+    if (settings.logTimeSource)
+        studyLog->setTimeSource(settings.logTimeSource);
 
     const StudyConditions conditions = StudyConditions::draw();
     studyLog->logEvent(QStringLiteral("Chose map type ") + conditions.mapName);
@@ -98,14 +81,14 @@ int StudyRun::exec()
     studyLog->logEvent(QStringLiteral("Survey is concluded."));
     studyLog->syncToDisk();
 
-    LogDataSubmissionForm upload(studyLog.get(), nullptr, uploadUrl);
+    LogDataSubmissionForm upload(studyLog.get(), nullptr, settings.uploadUrl);
     upload.exec();
 
     const int answer =
         QMessageBox::information(nullptr, QStringLiteral("Thank You!"), closingMessage(),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
-        launcher->launch(UninstallerLauncher::commandLine());
+        settings.launcher->launch(UninstallerLauncher::commandLine());
 
     // The file is the participant's only copy until the server has the log,
     // or the participant saved it elsewhere; after a decline it goes once the

@@ -1,6 +1,8 @@
 #ifndef STUDYRUN_H
 #define STUDYRUN_H
 
+#include "base/studysettings.h"
+
 #include <QString>
 #include <QTime>
 #include <QUrl>
@@ -16,18 +18,27 @@ class UninstallerLauncher;
 class StudyRun
 {
 public:
-    StudyRun();
-    ~StudyRun();
+    // What a run takes from outside. The defaults are the participant's
+    // program; tests and veltrano-simulate replace some of them.
+    struct Settings
+    {
+        // The time-of-day reading that seeds the run and names the log's
+        // start.
+        std::function<QTime()> clock = [] { return QTime::currentTime(); };
+        // Starts the uninstaller when the participant asks for it at the end;
+        // null: the real one. Not owned.
+        UninstallerLauncher *launcher = nullptr;
+        // Where the log is uploaded: the study server the program was built
+        // for.
+        QUrl uploadUrl = StudySettings::uploadUrl();
+        // Where the log's line times come from (see MyLogger::setTimeSource);
+        // empty: the milliseconds since the log was created.
+        std::function<qint64()> logTimeSource;
+    };
 
-    // Seams for tests: the time-of-day reading that seeds the run and names
-    // the log's start, and the uninstaller launcher (not owned).
-    void setClock(std::function<QTime()> clock);
-    void setUninstallerLauncher(UninstallerLauncher *launcher);
-    // Where the log is uploaded; the study server the program was built for
-    // unless a test points it elsewhere.
-    void setUploadUrl(const QUrl &url);
-    // Where the log's line times come from (see MyLogger::setTimeSource).
-    void setLogTimeSource(std::function<qint64()> source);
+    StudyRun();
+    explicit StudyRun(Settings runSettings);
+    ~StudyRun();
 
     // Runs the whole study modally; returns the process exit code (always 0).
     int exec();
@@ -38,11 +49,8 @@ public:
     static QString closingMessage();
 
 private:
-    std::function<QTime()> clock;
+    Settings settings;
     std::unique_ptr<UninstallerLauncher> defaultLauncher;
-    UninstallerLauncher *launcher;
-    QUrl uploadUrl;
-    std::function<qint64()> logTimeSource;
     std::unique_ptr<MyLogger> studyLog;
 };
 

@@ -1,4 +1,4 @@
-#include "app/windowsfontsubstitutes.h"
+#include "windowsfontsubstitutes.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #include "mylogger.h"
 
-#include "filesync.h"
+#include "base/filesync.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "studysettings.h"
 
-#include "studybuildsettings.h"
+#include "base/studybuildsettings.h"
 
 namespace StudySettings {
 

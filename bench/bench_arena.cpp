@@ -10,7 +10,7 @@
 #include "arena/targetlayout.h"
 #include "base/mylogger.h"
 #include "base/studyrandom.h"
-#include "benchreport.h"
+#include "bench/benchreport.h"
 #include "support/shapewalls.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "base/mylogger.h"
-#include "benchreport.h"
+#include "bench/benchreport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

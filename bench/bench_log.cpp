@@ -6,7 +6,7 @@
 // events, at most once a second.
 #include "base/filesync.h"
 #include "base/mylogger.h"
-#include "benchreport.h"
+#include "bench/benchreport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

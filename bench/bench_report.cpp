@@ -6,7 +6,7 @@
 // drawn) on one thread and on two in the same run, given as logs per minute
 // and the ratio. It then prints how closely each run replays under either
 // order of a command and a step logged at the same millisecond.
-#include "benchreport.h"
+#include "bench/benchreport.h"
 #include "report/arenamaps.h"
 #include "report/loggedrun.h"
 #include "report/replayedrun.h"

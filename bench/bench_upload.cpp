@@ -6,7 +6,7 @@
 // second, the 99th percentile and the slowest upload, and how many failed.
 // With PostgreSQL installed, the endpoint on a PostgreSQL server of its own
 // as well.
-#include "benchreport.h"
+#include "bench/benchreport.h"
 #include "support/postgresserver.h"
 #include "support/slowexport.h"
 #include "support/studyserver.h"

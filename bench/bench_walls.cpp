@@ -4,7 +4,7 @@
 // the open. Ends with the ratios and the memory each way holds.
 #include "arena/arenamapitem.h"
 #include "arena/wallmap.h"
-#include "benchreport.h"
+#include "bench/benchreport.h"
 #include "support/shapewalls.h"
 
 #include <QGraphicsItem>

@@ -5,7 +5,7 @@
 #include <cmath>
 
 PlayStyle::PlayStyle(const Parameters &parameters, quint64 seed)
-    : m_parameters(parameters), m_generator(seed)
+    : fixedParameters(parameters), randomSource(seed)
 {
 }
 
@@ -26,34 +26,35 @@ PlayStyle::Parameters PlayStyle::draw(QRandomGenerator &generator)
 double PlayStyle::normal()
 {
     // Box-Muller, from two uniform draws in (0, 1].
-    const double u = 1.0 - m_generator.generateDouble();
-    const double v = m_generator.generateDouble();
+    const double u = 1.0 - randomSource.generateDouble();
+    const double v = randomSource.generateDouble();
     return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * M_PI * v);
 }
 
 int PlayStyle::decisionTime()
 {
-    const double ms = m_parameters.decisionMs * std::exp(m_parameters.decisionSpread * normal());
+    const double ms =
+        fixedParameters.decisionMs * std::exp(fixedParameters.decisionSpread * normal());
     return qBound(50, qRound(ms), 30000);
 }
 
 QPoint PlayStyle::scatter(const QPoint &aim)
 {
-    const double dx = m_parameters.scatterPixels * normal();
-    const double dy = m_parameters.scatterPixels * normal();
+    const double dx = fixedParameters.scatterPixels * normal();
+    const double dy = fixedParameters.scatterPixels * normal();
     return aim + QPoint(qRound(dx), qRound(dy));
 }
 
 bool PlayStyle::misclicks()
 {
-    const bool astray = m_generator.generateDouble() < m_parameters.misclickRate;
-    m_misclicks += astray;
+    const bool astray = randomSource.generateDouble() < fixedParameters.misclickRate;
+    misclickCount += astray;
     return astray;
 }
 
 QPoint PlayStyle::astray(double minimum, double maximum)
 {
-    const double distance = minimum + (maximum - minimum) * m_generator.generateDouble();
-    const double angle = 2.0 * M_PI * m_generator.generateDouble();
+    const double distance = minimum + (maximum - minimum) * randomSource.generateDouble();
+    const double angle = 2.0 * M_PI * randomSource.generateDouble();
     return QPoint(qRound(distance * std::cos(angle)), qRound(distance * std::sin(angle)));
 }

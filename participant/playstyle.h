@@ -32,7 +32,7 @@ public:
     // studies use (see docs/report.md).
     static Parameters draw(QRandomGenerator &generator);
 
-    const Parameters &parameters() const { return m_parameters; }
+    const Parameters &parameters() const { return fixedParameters; }
 
     // The pause before the next click, whole milliseconds.
     int decisionTime();
@@ -44,14 +44,14 @@ public:
     QPoint astray(double minimum, double maximum);
 
     // Clicks gone astray so far.
-    int misclicksMade() const { return m_misclicks; }
+    int misclicksMade() const { return misclickCount; }
 
 private:
     double normal();
 
-    Parameters m_parameters;
-    QRandomGenerator m_generator;
-    int m_misclicks = 0;
+    Parameters fixedParameters;
+    QRandomGenerator randomSource;
+    int misclickCount = 0;
 };
 
 #endif

@@ -25,38 +25,38 @@ constexpr double SpotReach = 35.0;
 } // namespace
 
 ScriptedParticipant::ScriptedParticipant(QGraphicsView *view, ViewMouse::Clock clock)
-    : m_mouse(view, clock)
+    : viewMouse(view, clock)
 {
 }
 
 QString ScriptedParticipant::failure() const
 {
-    return m_mouse.failure().isEmpty() ? m_failure : m_mouse.failure();
+    return viewMouse.failure().isEmpty() ? failureReason : viewMouse.failure();
 }
 
 bool ScriptedParticipant::fail(const QString &why)
 {
-    m_failure = why;
-    m_mouse.clearFailure();
+    failureReason = why;
+    viewMouse.clearFailure();
     return false;
 }
 
 void ScriptedParticipant::clearFailure()
 {
-    m_failure.clear();
-    m_mouse.clearFailure();
+    failureReason.clear();
+    viewMouse.clearFailure();
 }
 
 RoutePlanner ScriptedParticipant::planRoutes()
 {
-    return RoutePlanner(arena(), [this](const QPointF &p) { return m_mouse.landingPoint(p); });
+    return RoutePlanner(arena(), [this](const QPointF &p) { return viewMouse.landingPoint(p); });
 }
 
 bool ScriptedParticipant::findBareFloor(QPointF *point)
 {
     ArenaScene *scene = arena();
     const QRectF inside = scene->sceneRect().adjusted(10, 10, -10, -10);
-    const QRect pixels = m_mouse.view()->viewport()->rect();
+    const QRect pixels = viewMouse.view()->viewport()->rect();
     // From the middle of the view outwards, as a person would click beside
     // the robots rather than at the very edge.
     const QPoint middle = pixels.center();
@@ -67,7 +67,7 @@ bool ScriptedParticipant::findBareFloor(QPointF *point)
                 middle + QPoint(qRound(ring * qCos(angle)), qRound(ring * qSin(angle)));
             if (!pixels.contains(pixel))
                 continue;
-            const QPointF candidate = m_mouse.view()->mapToScene(pixel);
+            const QPointF candidate = viewMouse.view()->mapToScene(pixel);
             if (inside.contains(candidate) && scene->items(candidate).isEmpty()) {
                 *point = candidate;
                 return true;
@@ -79,42 +79,42 @@ bool ScriptedParticipant::findBareFloor(QPointF *point)
 
 QPointF ScriptedParticipant::clickAt(Qt::MouseButton button, const QPointF &aim)
 {
-    if (!m_style) {
-        m_mouse.click(button, aim);
-        return m_mouse.landingPoint(aim);
+    if (!playStyle) {
+        viewMouse.click(button, aim);
+        return viewMouse.landingPoint(aim);
     }
-    m_mouse.wait(m_style->decisionTime());
-    const QPoint pixel = m_mouse.pixelOf(aim);
-    const QRect inside = m_mouse.view()->viewport()->rect().adjusted(2, 2, -2, -2);
+    viewMouse.wait(playStyle->decisionTime());
+    const QPoint pixel = viewMouse.pixelOf(aim);
+    const QRect inside = viewMouse.view()->viewport()->rect().adjusted(2, 2, -2, -2);
     const auto within = [&inside](const QPoint &p) {
         return QPoint(qBound(inside.left(), p.x(), inside.right()),
                       qBound(inside.top(), p.y(), inside.bottom()));
     };
-    if (m_style->misclicks()) {
+    if (playStyle->misclicks()) {
         // A left click well beside the robot (a robot is some six pixels
         // across); a right click a few robots' lengths away, after which
         // the participant sees the robots head the wrong way and sends them
         // again.
         const bool left = button == Qt::LeftButton;
-        const QPoint wrong = within(pixel + m_style->astray(left ? 10 : 15, left ? 20 : 45));
-        m_mouse.clickPixel(button, wrong);
+        const QPoint wrong = within(pixel + playStyle->astray(left ? 10 : 15, left ? 20 : 45));
+        viewMouse.clickPixel(button, wrong);
         if (left)
-            return m_mouse.view()->mapToScene(wrong);
-        m_mouse.wait(m_style->decisionTime());
+            return viewMouse.view()->mapToScene(wrong);
+        viewMouse.wait(playStyle->decisionTime());
     }
-    const QPoint landed = within(m_style->scatter(pixel));
-    m_mouse.clickPixel(button, landed);
-    return m_mouse.view()->mapToScene(landed);
+    const QPoint landed = within(playStyle->scatter(pixel));
+    viewMouse.clickPixel(button, landed);
+    return viewMouse.view()->mapToScene(landed);
 }
 
 double ScriptedParticipant::slack() const
 {
-    if (!m_style)
+    if (!playStyle)
         return 0.0;
     // Three standard deviations of the scatter, in scene units, but never so
     // far that a robot would miss the target it was sent onto.
-    const double unitsPerPixel = 1.0 / m_mouse.view()->transform().m11();
-    return qMin(3.0 * m_style->parameters().scatterPixels * unitsPerPixel, SpotReach - 12.0);
+    const double unitsPerPixel = 1.0 / viewMouse.view()->transform().m11();
+    return qMin(3.0 * playStyle->parameters().scatterPixels * unitsPerPixel, SpotReach - 12.0);
 }
 
 bool ScriptedParticipant::deselect()
@@ -123,9 +123,9 @@ bool ScriptedParticipant::deselect()
     if (!findBareFloor(&floor))
         return fail(QStringLiteral("no bare floor in view"));
     // Bare floor is wide: the click is not scattered off it.
-    if (m_style)
-        m_mouse.wait(m_style->decisionTime());
-    m_mouse.click(Qt::LeftButton, floor);
+    if (playStyle)
+        viewMouse.wait(playStyle->decisionTime());
+    viewMouse.click(Qt::LeftButton, floor);
     if (!arena()->selectedItems().isEmpty())
         return fail(QStringLiteral("a click on bare floor left robots selected"));
     return true;
@@ -150,17 +150,17 @@ bool ScriptedParticipant::boxSelect(const QList<ArenaRobot *> &robots)
 {
     QRect around;
     for (const ArenaRobot *robot : robots) {
-        const QPoint pixel = m_mouse.pixelOf(robot->pos());
+        const QPoint pixel = viewMouse.pixelOf(robot->pos());
         around =
             around.isNull() ? QRect(pixel, QSize(1, 1)) : around.united(QRect(pixel, QSize(1, 1)));
     }
     QPoint start = around.topLeft() - QPoint(1, 1);
     QPoint end = around.bottomRight() + QPoint(1, 1);
-    if (m_style) {
+    if (playStyle) {
         // A person drags a box with room around the robots, as wide as the
         // neighbours allow.
         for (int room = 8; room > 1; room -= 2) {
-            const QRectF area = m_mouse.view()
+            const QRectF area = viewMouse.view()
                                     ->mapToScene(QRect(start - QPoint(room, room),
                                                        end + QPoint(room, room) - QPoint(1, 1)))
                                     .boundingRect();
@@ -180,7 +180,8 @@ bool ScriptedParticipant::boxSelect(const QList<ArenaRobot *> &robots)
     }
     // The box as the arena will draw it, mapped back into the scene: from the
     // pressed pixel to the one before the pointer's.
-    const QRectF area = m_mouse.view()->mapToScene(QRect(start, end - QPoint(1, 1))).boundingRect();
+    const QRectF area =
+        viewMouse.view()->mapToScene(QRect(start, end - QPoint(1, 1))).boundingRect();
     for (const ArenaRobot *other : arena()->robots()) {
         if (robots.contains(other))
             continue;
@@ -192,19 +193,19 @@ bool ScriptedParticipant::boxSelect(const QList<ArenaRobot *> &robots)
             return fail(
                 QStringLiteral("a box around the robots would touch robot %1").arg(other->name()));
     }
-    if (m_style) {
-        m_mouse.wait(m_style->decisionTime());
-        start = m_style->scatter(start);
-        end = m_style->scatter(end);
+    if (playStyle) {
+        viewMouse.wait(playStyle->decisionTime());
+        start = playStyle->scatter(start);
+        end = playStyle->scatter(end);
     }
-    m_mouse.dragPixels(start, end, 3);
+    viewMouse.dragPixels(start, end, 3);
     return true;
 }
 
 bool ScriptedParticipant::selectOnly(const QList<ArenaRobot *> &robots)
 {
     // A person who sees the wrong robots selected selects again.
-    const int attempts = m_style ? 6 : 1;
+    const int attempts = playStyle ? 6 : 1;
     for (int attempt = 1;; ++attempt) {
         if (selectOnce(robots))
             return true;
@@ -254,7 +255,7 @@ QPointF ScriptedParticipant::command(const QPointF &point)
     const qsizetype selected = arena()->selectedItems().size();
     const QPointF landed = clickAt(Qt::RightButton, point);
     if (selected > 1)
-        ++m_groupCommands;
+        ++groupCommandCount;
     return landed;
 }
 
@@ -272,14 +273,14 @@ bool ScriptedParticipant::drive(ArenaRobot *robot, const QPointF &goal, double t
 {
     tolerance = qMax(tolerance, slack());
     RoutePlanner planner = planRoutes();
-    const QPointF target = m_mouse.landingPoint(goal);
+    const QPointF target = viewMouse.landingPoint(goal);
     // Scattered clicks leave robots short of their goals now and then.
-    const int attempts = m_style ? 16 : 8;
+    const int attempts = playStyle ? 16 : 8;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (QLineF(robot->pos(), target).length() <= tolerance || groupDone())
             return true;
         QList<QPointF> way = planner.route(robot, target);
-        if (way.isEmpty() && m_depth < 2) {
+        if (way.isEmpty() && asideDepth < 2) {
             // Other robots in the way make way first.
             const QList<QPointF> through =
                 planner.route(robot, target, RoutePlanner::Obstacles::WallsOnly);
@@ -290,7 +291,7 @@ bool ScriptedParticipant::drive(ArenaRobot *robot, const QPointF &goal, double t
             // Hemmed in where it stands: a short way to any side first.
             for (int i = 0; i < 16 && way.isEmpty(); ++i) {
                 const QPointF aside =
-                    m_mouse.landingPoint(robot->pos() + QLineF::fromPolar(120.0, 22.5 * i).p2());
+                    viewMouse.landingPoint(robot->pos() + QLineF::fromPolar(120.0, 22.5 * i).p2());
                 if (planner.standsFree(robot, aside, 20.0) &&
                     planner.runsClear(robot, robot->pos(), aside))
                     way = {aside};
@@ -307,7 +308,7 @@ bool ScriptedParticipant::drive(ArenaRobot *robot, const QPointF &goal, double t
             QPointF point;
             if (!send(robot, aim, &point))
                 return false;
-            if (!m_mouse.waitUntilStopped())
+            if (!viewMouse.waitUntilStopped())
                 return fail(QStringLiteral("robot %1 never stopped").arg(robot->name()));
             if (groupDone())
                 return true;
@@ -332,11 +333,11 @@ bool ScriptedParticipant::covers(const ArenaRobot *robot, const QPointF &spot) c
 bool ScriptedParticipant::spotGoal(ArenaRobot *robot, const QPointF &spot, QPointF *goal)
 {
     RoutePlanner planner = planRoutes();
-    const QPoint centre = m_mouse.pixelOf(spot);
+    const QPoint centre = viewMouse.pixelOf(spot);
     QList<QPointF> candidates;
     for (int dy = -4; dy <= 4; ++dy)
         for (int dx = -4; dx <= 4; ++dx) {
-            const QPointF p = m_mouse.view()->mapToScene(centre + QPoint(dx, dy));
+            const QPointF p = viewMouse.view()->mapToScene(centre + QPoint(dx, dy));
             if (QLineF(p, spot).length() <= SpotReach - 5)
                 candidates << p;
         }
@@ -432,10 +433,10 @@ bool ScriptedParticipant::tryGroupCommand(const QList<QPointF> &spots)
             centre += spot / n;
         for (const QPointF &slot : GroupPlanner::formationSlots(QPointF(0, 0), n))
             centre -= slot / n;
-        clicks << m_mouse.landingPoint(centre);
+        clicks << viewMouse.landingPoint(centre);
     } else {
         for (const QPointF &spot : spots)
-            clicks << m_mouse.landingPoint(spot);
+            clicks << viewMouse.landingPoint(spot);
     }
 
     // Any n of the robots will do.
@@ -465,7 +466,7 @@ bool ScriptedParticipant::tryGroupCommand(const QList<QPointF> &spots)
             if (!works(order, click))
                 continue;
             command(click);
-            return m_mouse.waitUntilStopped();
+            return viewMouse.waitUntilStopped();
         }
     }
     return false;
@@ -477,15 +478,15 @@ bool ScriptedParticipant::moveAside(ArenaRobot *robot, const QList<QPointF> &avo
     for (double distance = 300.0; distance <= 1500.0; distance += 150.0) {
         for (int i = 0; i < 24; ++i) {
             const QPointF place =
-                m_mouse.landingPoint(robot->pos() + QLineF::fromPolar(distance, 15.0 * i).p2());
+                viewMouse.landingPoint(robot->pos() + QLineF::fromPolar(distance, 15.0 * i).p2());
             const bool clear = std::all_of(avoid.cbegin(), avoid.cend(), [&](const QPointF &p) {
                 return QLineF(place, p).length() > 250.0;
             });
             if (clear && planner.standsFree(robot, place, 30.0) &&
                 !planner.route(robot, place).isEmpty()) {
-                ++m_depth;
+                ++asideDepth;
                 const bool moved = drive(robot, place, 1.0);
-                --m_depth;
+                --asideDepth;
                 return moved;
             }
         }
@@ -510,7 +511,7 @@ bool ScriptedParticipant::clearWay(ArenaRobot *robot, const QList<QPointF> &way)
         const bool inTheWay = std::any_of(along.cbegin(), along.cend(), [&](const QPointF &p) {
             return QLineF(other->pos(), p).length() < 2 * ArenaRobot::Radius + 20.0;
         });
-        if (inTheWay && moveAside(other, along + m_spots))
+        if (inTheWay && moveAside(other, along + currentSpots))
             moved = true;
     }
     return moved;
@@ -521,7 +522,8 @@ bool ScriptedParticipant::clearWay(ArenaRobot *robot, const QList<QPointF> &way)
 bool ScriptedParticipant::groupOnMap() const
 {
     const QList<GoalTarget *> &anchors = arena()->targets();
-    return m_group && anchors.contains(m_group) && m_group->scenePos() == m_groupAt;
+    return currentGroup && anchors.contains(currentGroup) &&
+           currentGroup->scenePos() == currentGroupAt;
 }
 
 bool ScriptedParticipant::achieve(GoalTarget *anchor)
@@ -530,13 +532,13 @@ bool ScriptedParticipant::achieve(GoalTarget *anchor)
     QList<QPointF> spots{anchor->scenePos()};
     for (const GoalTarget *target : anchor->linkedTargets())
         spots << target->scenePos();
-    m_group = anchor;
-    m_groupAt = anchor->scenePos();
-    m_spots = spots;
-    m_working = true;
+    currentGroup = anchor;
+    currentGroupAt = anchor->scenePos();
+    currentSpots = spots;
+    working = true;
     const bool done = work(spots);
-    m_working = false;
-    m_spots.clear();
+    working = false;
+    currentSpots.clear();
     return done;
 }
 
@@ -592,7 +594,7 @@ bool ScriptedParticipant::work(const QList<QPointF> &spots)
     }
     // The targets check every 100 ms and the arena ticks after them.
     for (int waited = 0; groupOnMap() && waited < 2000; waited += 50)
-        m_mouse.wait(50);
+        viewMouse.wait(50);
     if (groupOnMap())
         return fail(QStringLiteral("group at (%1, %2) covered but not achieved")
                         .arg(spots.first().x())
@@ -607,7 +609,7 @@ bool ScriptedParticipant::achieveAll(int maxGroups)
         if (scene->targets().isEmpty()) {
             if (scene->eventsLeft() == 0)
                 return true;
-            m_mouse.wait(ArenaScene::TickInterval);
+            viewMouse.wait(ArenaScene::TickInterval);
             if (scene->targets().isEmpty())
                 return fail(QStringLiteral("no group on the map, yet events are left"));
             continue;

@@ -30,17 +30,17 @@ public:
                                  ViewMouse::Clock clock = ViewMouse::Clock::Stepped);
 
     // Not owned; null for exact and instant play.
-    void setPlayStyle(PlayStyle *style) { m_style = style; }
+    void setPlayStyle(PlayStyle *style) { playStyle = style; }
 
     // The mouse it plays with, also for the steps of a test in between.
-    ViewMouse &mouse() { return m_mouse; }
-    ArenaScene *arena() const { return m_mouse.arena(); }
+    ViewMouse &mouse() { return viewMouse; }
+    ArenaScene *arena() const { return viewMouse.arena(); }
 
     // Why the last high-level step (select, drive, achieve) failed, or why
     // the last events went nowhere, whichever came later.
     QString failure() const;
     // Group move commands given so far (two or more robots at once).
-    int groupCommands() const { return m_groupCommands; }
+    int groupCommands() const { return groupCommandCount; }
 
     // Selection, by the arena's selection method. Exactly these robots are
     // selected afterwards, or failure() says why not.
@@ -104,22 +104,22 @@ private:
     // if any moved.
     bool clearWay(ArenaRobot *robot, const QList<QPointF> &way);
     // Whether the group being worked on has been achieved meanwhile.
-    bool groupDone() const { return m_working && !groupOnMap(); }
+    bool groupDone() const { return working && !groupOnMap(); }
     bool groupOnMap() const;
     bool work(const QList<QPointF> &spots);
 
-    ViewMouse m_mouse;
-    PlayStyle *m_style = nullptr;
-    QString m_failure;
-    int m_groupCommands = 0;
+    ViewMouse viewMouse;
+    PlayStyle *playStyle = nullptr;
+    QString failureReason;
+    int groupCommandCount = 0;
     // The group being worked on, and its spots, which robots making way for
     // others keep clear of.
-    GoalTarget *m_group = nullptr;
-    QPointF m_groupAt;
-    bool m_working = false;
-    QList<QPointF> m_spots;
+    GoalTarget *currentGroup = nullptr;
+    QPointF currentGroupAt;
+    bool working = false;
+    QList<QPointF> currentSpots;
     // How deep robots making way for others are nested.
-    int m_depth = 0;
+    int asideDepth = 0;
 };
 
 #endif

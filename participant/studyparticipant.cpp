@@ -1,6 +1,5 @@
 #include "studyparticipant.h"
 
-#include "app/studyrun.h"
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
@@ -78,31 +77,29 @@ bool waitInEventLoop(const std::function<bool()> &done, int milliseconds)
 } // namespace
 
 StudyParticipant::StudyParticipant(PlayStyle *style, const QList<int> &answers, Delivery delivery)
-    : m_style(style), m_answers(answers), m_delivery(delivery)
+    : playStyle(style), surveyAnswers(answers), chosenDelivery(delivery)
 {
-    m_timer.setInterval(20);
-    connect(&m_timer, &QTimer::timeout, this, &StudyParticipant::poll);
+    pollTimer.setInterval(20);
+    connect(&pollTimer, &QTimer::timeout, this, &StudyParticipant::poll);
 }
 
 StudyParticipant::~StudyParticipant() = default;
 
-void StudyParticipant::attach(StudyRun &run)
+void StudyParticipant::attach(StudyRun::Settings &settings)
 {
-    m_run = &run;
-    run.setLogTimeSource([this] { return m_steppedTime; });
-    m_timer.start();
+    settings.logTimeSource = [this] { return steppedMs; };
+    pollTimer.start();
 }
 
 void StudyParticipant::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (m_busy || !modal || modal == m_lastAnswered || !modal->isVisible() ||
-        m_windowsAnswered == int(std::size(Windows)) ||
-        !modal->inherits(Windows[m_windowsAnswered]))
+    if (busy || !modal || modal == lastAnswered || !modal->isVisible() ||
+        windowsAnswered == int(std::size(Windows)) || !modal->inherits(Windows[windowsAnswered]))
         return;
-    m_busy = true;
-    m_lastAnswered = modal;
-    switch (m_windowsAnswered++) {
+    busy = true;
+    lastAnswered = modal;
+    switch (windowsAnswered++) {
     case 0:
         consent(modal);
         break;
@@ -120,16 +117,16 @@ void StudyParticipant::poll()
         break;
     default:
         closing(modal);
-        m_timer.stop();
+        pollTimer.stop();
         break;
     }
-    m_busy = false;
+    busy = false;
 }
 
 bool StudyParticipant::fail(QWidget *window, const QString &why)
 {
-    if (m_failure.isEmpty())
-        m_failure = why;
+    if (failureReason.isEmpty())
+        failureReason = why;
     // The rest of the run is only clicked through, so that it ends.
     window->close();
     return false;
@@ -139,9 +136,9 @@ std::unique_ptr<ScriptedParticipant> StudyParticipant::playIn(QGraphicsView *vie
                                                               const QString &arena)
 {
     auto player = std::make_unique<ScriptedParticipant>(view);
-    player->setPlayStyle(m_style);
+    player->setPlayStyle(playStyle);
     ViewMouse &mouse = player->mouse();
-    mouse.setSteppedTime(&m_steppedTime);
+    mouse.setSteppedTime(&steppedMs);
     // Groups on the map as last seen, each by its anchor and the anchor's
     // place (an achieved group's anchor is deleted, and a new one may be
     // made at the same address).
@@ -163,7 +160,7 @@ std::unique_ptr<ScriptedParticipant> StudyParticipant::playIn(QGraphicsView *vie
         const auto now = look();
         for (const auto &group : std::as_const(seen->groups)) {
             if (!now.contains(group))
-                m_achievements.append({arena, seen->achieved++, group.second, m_steppedTime});
+                achievementsSeen.append({arena, seen->achieved++, group.second, steppedMs});
         }
         seen->groups = now;
     });
@@ -172,7 +169,7 @@ std::unique_ptr<ScriptedParticipant> StudyParticipant::playIn(QGraphicsView *vie
 
 void StudyParticipant::pause(int milliseconds)
 {
-    m_steppedTime += milliseconds;
+    steppedMs += milliseconds;
 }
 
 bool StudyParticipant::waitForArena(ScriptedParticipant &player, const std::function<bool()> &done)
@@ -261,12 +258,12 @@ void StudyParticipant::tutorial(QWidget *window)
 void StudyParticipant::test(QWidget *window)
 {
     auto *tester = qobject_cast<GroupMethodTester *>(window);
-    if (!m_failure.isEmpty())
+    if (!failureReason.isEmpty())
         return void(tester->close());
     const auto player = playIn(tester->findChild<QGraphicsView *>(QStringLiteral("arenaView")),
                                QStringLiteral("test"));
-    m_testSelection = int(player->arena()->selectionMethod());
-    m_testMovement = int(player->arena()->movementMethod());
+    testSelection = int(player->arena()->selectionMethod());
+    testMovement = int(player->arena()->movementMethod());
     if (!player->achieveAll())
         return void(fail(tester, QStringLiteral("test: ") + player->failure()));
     if (!waitForArena(*player, [tester] { return tester->isHidden(); }))
@@ -278,18 +275,18 @@ void StudyParticipant::survey(QWidget *window)
     auto *button = window->findChild<QPushButton *>(QStringLiteral("pushButton"));
     // Reading the introduction, then each question.
     const auto think = [this](int times) {
-        if (m_style)
+        if (playStyle)
             for (int i = 0; i < times; ++i)
-                pause(m_style->decisionTime());
+                pause(playStyle->decisionTime());
     };
     think(3);
     clickWidget(button);
-    for (int question = 1; question <= m_answers.size(); ++question) {
+    for (int question = 1; question <= surveyAnswers.size(); ++question) {
         if (window->isHidden())
             return void(
                 fail(window, QStringLiteral("the survey closed before question %1").arg(question)));
         auto *choice = window->findChild<QRadioButton *>(
-            QStringLiteral("Choice%1").arg(m_answers[question - 1]));
+            QStringLiteral("Choice%1").arg(surveyAnswers[question - 1]));
         think(2);
         clickWidget(choice, indicatorOf(choice));
         if (!choice->isChecked())
@@ -306,10 +303,10 @@ void StudyParticipant::survey(QWidget *window)
 void StudyParticipant::upload(QWidget *window)
 {
     auto *form = qobject_cast<LogDataSubmissionForm *>(window);
-    m_shownLog = form->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
+    logAsShown = form->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
     auto *decline = form->findChild<QPushButton *>(QStringLiteral("pushButton"));
     auto *submit = form->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
-    if (m_delivery == Delivery::Decline || !m_failure.isEmpty()) {
+    if (chosenDelivery == Delivery::Decline || !failureReason.isEmpty()) {
         clickWidget(decline);
         if (!waitInEventLoop([form] { return form->isHidden(); }, 70000))
             fail(form, QStringLiteral("the upload window stays open after the decline"));
@@ -321,32 +318,32 @@ void StudyParticipant::upload(QWidget *window)
                 [this, &answered](LogUpload::Outcome outcome, const QString &reason) {
                     answered = true;
                     if (outcome != LogUpload::Outcome::Delivered)
-                        m_uploadProblem = reason;
+                        lastUploadProblem = reason;
                 });
     // As a participant would, a failed upload is tried again twice, a little
     // later each time.
-    for (m_uploadTries = 1; m_uploadTries <= 3; ++m_uploadTries) {
+    for (uploadTryCount = 1; uploadTryCount <= 3; ++uploadTryCount) {
         answered = false;
-        m_uploadProblem.clear();
+        lastUploadProblem.clear();
         clickWidget(submit);
         // Every exchange ends within a minute whatever the server does.
         waitInEventLoop([&] { return answered || form->isHidden(); }, 75000);
         if (form->isHidden())
             break;
         if (!answered)
-            m_uploadProblem = QStringLiteral("no answer within 75 s");
-        if (m_uploadTries < 3)
-            waitInEventLoop([] { return false; }, 1000 * m_uploadTries);
+            lastUploadProblem = QStringLiteral("no answer within 75 s");
+        if (uploadTryCount < 3)
+            waitInEventLoop([] { return false; }, 1000 * uploadTryCount);
     }
     disconnect(watch);
-    m_uploadTries = qMin(m_uploadTries, 3);
-    m_uploaded = form->outcome() == LogDataSubmissionForm::Outcome::Uploaded;
-    if (!m_uploaded) {
-        if (m_uploadProblem.isEmpty())
-            m_uploadProblem = QStringLiteral("the upload window closed without a receipt");
+    uploadTryCount = qMin(uploadTryCount, 3);
+    uploadConfirmed = form->outcome() == LogDataSubmissionForm::Outcome::Uploaded;
+    if (!uploadConfirmed) {
+        if (lastUploadProblem.isEmpty())
+            lastUploadProblem = QStringLiteral("the upload window closed without a receipt");
         // The log stays in its file; the window lets the participant go.
         if (!waitInEventLoop([form] { return !form->isSending(); }, 75000))
-            m_uploadProblem += QStringLiteral("; still sending");
+            lastUploadProblem += QStringLiteral("; still sending");
         form->reject();
     }
 }

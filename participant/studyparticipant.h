@@ -1,6 +1,8 @@
 #ifndef STUDYPARTICIPANT_H
 #define STUDYPARTICIPANT_H
 
+#include "app/studyrun.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -16,7 +18,6 @@ class PlayStyle;
 class QGraphicsView;
 class QWidget;
 class ScriptedParticipant;
-class StudyRun;
 class TutorialDialog;
 
 // One participant going through a whole run of the study with the mouse:
@@ -49,24 +50,25 @@ public:
     StudyParticipant(PlayStyle *style, const QList<int> &answers, Delivery delivery);
     ~StudyParticipant() override;
 
-    // Answers the run's windows; call before run.exec(). The run's log takes
-    // its times from the participant's steps.
-    void attach(StudyRun &run);
+    // Answers the windows of the run made with these settings; call before
+    // the run is made. The run's log takes its times from the participant's
+    // steps.
+    void attach(StudyRun::Settings &settings);
 
-    qint64 steppedTime() const { return m_steppedTime; }
+    qint64 steppedTime() const { return steppedMs; }
     // Why the run got stuck; empty when it went through.
-    QString failure() const { return m_failure; }
+    QString failure() const { return failureReason; }
     // The log as the upload window showed it.
-    QString shownLog() const { return m_shownLog; }
+    QString shownLog() const { return logAsShown; }
     // Whether the study server confirmed that it stored exactly the log.
-    bool uploaded() const { return m_uploaded; }
+    bool uploaded() const { return uploadConfirmed; }
     // Why the last try to upload failed.
-    QString uploadProblem() const { return m_uploadProblem; }
-    int uploadTries() const { return m_uploadTries; }
-    const QList<Achievement> &achievements() const { return m_achievements; }
+    QString uploadProblem() const { return lastUploadProblem; }
+    int uploadTries() const { return uploadTryCount; }
+    const QList<Achievement> &achievements() const { return achievementsSeen; }
     // The methods of the test's arena as the participant found them.
-    int testSelectionMethod() const { return m_testSelection; }
-    int testMovementMethod() const { return m_testMovement; }
+    int testSelectionMethod() const { return testSelection; }
+    int testMovementMethod() const { return testMovement; }
 
 private:
     void poll();
@@ -87,24 +89,23 @@ private:
     void upload(QWidget *window);
     void closing(QWidget *window);
 
-    PlayStyle *m_style;
-    QList<int> m_answers;
-    Delivery m_delivery;
-    StudyRun *m_run = nullptr;
-    QTimer m_timer;
-    QPointer<QWidget> m_lastAnswered;
-    int m_windowsAnswered = 0;
-    bool m_busy = false;
+    PlayStyle *playStyle;
+    QList<int> surveyAnswers;
+    Delivery chosenDelivery;
+    QTimer pollTimer;
+    QPointer<QWidget> lastAnswered;
+    int windowsAnswered = 0;
+    bool busy = false;
 
-    qint64 m_steppedTime = 0;
-    QString m_failure;
-    QString m_shownLog;
-    bool m_uploaded = false;
-    QString m_uploadProblem;
-    int m_uploadTries = 0;
-    QList<Achievement> m_achievements;
-    int m_testSelection = 0;
-    int m_testMovement = 0;
+    qint64 steppedMs = 0;
+    QString failureReason;
+    QString logAsShown;
+    bool uploadConfirmed = false;
+    QString lastUploadProblem;
+    int uploadTryCount = 0;
+    QList<Achievement> achievementsSeen;
+    int testSelection = 0;
+    int testMovement = 0;
 };
 
 #endif

@@ -28,7 +28,7 @@ void waitInEventLoop(int milliseconds)
 
 } // namespace
 
-ViewMouse::ViewMouse(QGraphicsView *view, Clock clock) : m_view(view), m_clock(clock)
+ViewMouse::ViewMouse(QGraphicsView *view, Clock clock) : arenaView(view), clockKind(clock)
 {
     if (clock == Clock::Stepped && arena())
         arena()->setManualClock(true);
@@ -36,33 +36,33 @@ ViewMouse::ViewMouse(QGraphicsView *view, Clock clock) : m_view(view), m_clock(c
 
 ArenaScene *ViewMouse::arena() const
 {
-    return m_view ? qobject_cast<ArenaScene *>(m_view->scene()) : nullptr;
+    return arenaView ? qobject_cast<ArenaScene *>(arenaView->scene()) : nullptr;
 }
 
 QPoint ViewMouse::pixelOf(const QPointF &scenePoint)
 {
-    QPoint pixel = m_view->mapFromScene(scenePoint);
-    if (!m_view->viewport()->rect().contains(pixel)) {
+    QPoint pixel = arenaView->mapFromScene(scenePoint);
+    if (!arenaView->viewport()->rect().contains(pixel)) {
         // As a participant scrolls to where they want to click.
-        m_view->ensureVisible(QRectF(scenePoint, QSizeF(1, 1)), 20, 20);
-        pixel = m_view->mapFromScene(scenePoint);
+        arenaView->ensureVisible(QRectF(scenePoint, QSizeF(1, 1)), 20, 20);
+        pixel = arenaView->mapFromScene(scenePoint);
     }
     return pixel;
 }
 
 QPointF ViewMouse::landingPoint(const QPointF &scenePoint)
 {
-    return m_view->mapToScene(pixelOf(scenePoint));
+    return arenaView->mapToScene(pixelOf(scenePoint));
 }
 
 void ViewMouse::sendMouse(int type, Qt::MouseButton button, const QPoint &pixel)
 {
     // Nobody clicks into a window that has closed.
-    if (!m_view->isVisible()) {
-        m_failure = QStringLiteral("the view is not shown");
+    if (!arenaView->isVisible()) {
+        failureReason = QStringLiteral("the view is not shown");
         return;
     }
-    QWidget *viewport = m_view->viewport();
+    QWidget *viewport = arenaView->viewport();
     const QPointF local(pixel);
     QMouseEvent event(QEvent::Type(type), local, local, viewport->mapToGlobal(local), button, held,
                       Qt::NoModifier);
@@ -142,18 +142,18 @@ void ViewMouse::dragPixels(const QPoint &from, const QPoint &to, int moves)
 
 void ViewMouse::wait(int milliseconds)
 {
-    if (m_clock == Clock::Stepped) {
+    if (clockKind == Clock::Stepped) {
         // Up to the next step at a time, the time counted first, so that
         // what the arena writes in a step carries that step's time, as it
         // does on real timers, whatever time the waits add up to.
         for (int done = 0; done < milliseconds;) {
             const int slice = qMin(arena()->untilNextStep(), milliseconds - done);
-            if (m_steppedTime)
-                *m_steppedTime += slice;
+            if (steppedTime)
+                *steppedTime += slice;
             arena()->advanceClock(slice);
             done += slice;
-            if (m_observer)
-                m_observer();
+            if (stepObserver)
+                stepObserver();
         }
     } else
         waitInEventLoop(milliseconds);
@@ -170,10 +170,10 @@ bool ViewMouse::waitUntilStopped(int milliseconds)
     clock.start();
     int waited = 0;
     while (moving()) {
-        const int spent = m_clock == Clock::Stepped ? waited : int(clock.elapsed());
+        const int spent = clockKind == Clock::Stepped ? waited : int(clock.elapsed());
         if (spent >= milliseconds)
             return false;
-        const int slice = m_clock == Clock::Stepped ? ArenaScene::StepInterval : 10;
+        const int slice = clockKind == Clock::Stepped ? ArenaScene::StepInterval : 10;
         wait(slice);
         waited += slice;
     }

@@ -25,9 +25,9 @@ public:
 
     explicit ViewMouse(QGraphicsView *view, Clock clock = Clock::Stepped);
 
-    QGraphicsView *view() const { return m_view; }
+    QGraphicsView *view() const { return arenaView; }
     ArenaScene *arena() const;
-    Clock clock() const { return m_clock; }
+    Clock clock() const { return clockKind; }
 
     // Points are scene points: the view is scrolled to show them if needed,
     // and the event goes to the viewport pixel that shows them. Every event
@@ -56,29 +56,29 @@ public:
 
     // Events into a view that is no longer shown go nowhere; this says so
     // until it is cleared.
-    QString failure() const { return m_failure; }
-    void clearFailure() { m_failure.clear(); }
+    QString failure() const { return failureReason; }
+    void clearFailure() { failureReason.clear(); }
 
     // Lets the arena run: stepped by hand, or real time in the event loop.
     void wait(int milliseconds);
     // A stepped mouse adds the time it steps to this counter, which a test
     // may give the study log as the time of its lines, so that the same
     // input always writes the same log (see MyLogger::setTimeSource).
-    void setSteppedTime(qint64 *time) { m_steppedTime = time; }
+    void setSteppedTime(qint64 *time) { steppedTime = time; }
     // Called after every step of a stepped arena, to watch what it did.
-    void setStepObserver(std::function<void()> observer) { m_observer = std::move(observer); }
+    void setStepObserver(std::function<void()> observer) { stepObserver = std::move(observer); }
     // Waits until no robot moves; false if one still does after the time.
     bool waitUntilStopped(int milliseconds = 30000);
 
 private:
     void sendMouse(int type, Qt::MouseButton button, const QPoint &pixel);
 
-    QPointer<QGraphicsView> m_view;
-    Clock m_clock;
-    qint64 *m_steppedTime = nullptr;
-    std::function<void()> m_observer;
+    QPointer<QGraphicsView> arenaView;
+    Clock clockKind;
+    qint64 *steppedTime = nullptr;
+    std::function<void()> stepObserver;
     Qt::MouseButtons held = Qt::NoButton;
-    QString m_failure;
+    QString failureReason;
 };
 
 #endif

@@ -48,7 +48,7 @@ for row in "${rows[@]}"; do
     expected=${row#*|}
     dir="$work/row$n"
     if configure "$dir" "${settings[@]}"; then
-        header="$dir/base/generated/studybuildsettings.h"
+        header="$dir/generated/base/studybuildsettings.h"
         scheme=$(sed -n 's/^#define VELTRANO_SERVER_SCHEME "\(.*\)"$/\1/p' "$header")
         port=$(sed -n 's/^#define VELTRANO_SERVER_PORT \(.*\)$/\1/p' "$header")
         [ "$scheme $port" = "$expected" ] ||
@@ -69,7 +69,7 @@ if configure "$dir" -DVELTRANO_SERVER_SCHEME=https; then
 fi
 configure "$dir" -DVELTRANO_SERVER_SCHEME=https -DVELTRANO_SERVER_PORT= ||
     fail "emptying the port did not mend the switched build"
-grep -q '^#define VELTRANO_SERVER_PORT 443$' "$dir/base/generated/studybuildsettings.h" ||
+grep -q '^#define VELTRANO_SERVER_PORT 443$' "$dir/generated/base/studybuildsettings.h" ||
     fail "the switched build does not upload to port 443"
 
 # Packages: the check runs before anything is installed, so these build

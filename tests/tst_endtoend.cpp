@@ -741,13 +741,14 @@ void TestEndToEnd::participantGoesThroughTheWholeStudy()
 // the participant got.
 void TestEndToEnd::runStudy(const Row &row, Participant &participant)
 {
-    StudyRun run;
     RecordingLauncher launcher;
-    run.setUninstallerLauncher(&launcher);
-    run.setClock([timeOfDay = row.timeOfDay] { return timeOfDay; });
-    run.setUploadUrl(server.uploadUrl());
+    StudyRun::Settings settings;
+    settings.launcher = &launcher;
+    settings.clock = [timeOfDay = row.timeOfDay] { return timeOfDay; };
+    settings.uploadUrl = server.uploadUrl();
     if (!row.realTimers)
-        run.setLogTimeSource([&participant] { return participant.steppedTime; });
+        settings.logTimeSource = [&participant] { return participant.steppedTime; };
+    StudyRun run(settings);
     ModalAnswerer answerer;
     participant.expectAll(answerer, run);
     QElapsedTimer clock;

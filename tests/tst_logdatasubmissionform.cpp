@@ -4,9 +4,9 @@
 // transfer runs, and a failed upload that says so, keeps the log and can be
 // tried again.
 #include "base/mylogger.h"
+#include "base/studybuildsettings.h"
 #include "base/studysettings.h"
 #include "forms/logdatasubmissionform.h"
-#include "studybuildsettings.h"
 #include "support/capturingserver.h"
 #include "support/fulldisk.h"
 #include "support/hostprocess.h"

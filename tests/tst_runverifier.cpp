@@ -361,8 +361,9 @@ void TestRunVerifier::runLeftEarlyVerifies()
     QFETCH(int, surveyAnswers);
     QTemporaryDir temporary;
     auto temp = std::make_unique<TempDirOverride>(temporary.path());
-    StudyRun run;
-    run.setUploadUrl(QUrl(QStringLiteral("http://127.0.0.1:9/")));
+    StudyRun::Settings settings;
+    settings.uploadUrl = QUrl(QStringLiteral("http://127.0.0.1:9/"));
+    StudyRun run(settings);
     QString log;
     ModalAnswerer answerer;
     answerer.expect(QStringLiteral("ConsentForm"),

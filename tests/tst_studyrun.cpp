@@ -131,6 +131,7 @@ private slots:
     void onlyYesStartsTheUninstaller_data();
     void onlyYesStartsTheUninstaller();
     void realLauncherStartsTheFixedPathQuietly();
+    void defaultSettingsAreTheParticipantsProgram();
 
     void surveyAnswersAndItsEndAreLoggedBeforeTheUpload();
     void logFileIsRemovedOnlyWhenUploadedOrDeclined_data();
@@ -204,8 +205,9 @@ void TestStudyRun::refusingConsentEndsTheRunWithoutALog()
 {
     QFETCH(bool, closeWindow);
     RecordingLauncher launcher;
-    StudyRun run;
-    run.setUninstallerLauncher(&launcher);
+    StudyRun::Settings settings;
+    settings.launcher = &launcher;
+    StudyRun run(settings);
     ModalAnswerer answerer;
     answerer.expect(QStringLiteral("ConsentForm"),
                     closeWindow ? ModalAnswerer::closeWindow()
@@ -221,10 +223,11 @@ void TestStudyRun::refusingConsentEndsTheRunWithoutALog()
 
 void TestStudyRun::consentingLogsTheHeaderAndTheThreeConditions()
 {
-    StudyRun run;
     RecordingLauncher launcher;
-    run.setUninstallerLauncher(&launcher);
-    run.setClock([] { return QTime(13, 4, 5, 67); });
+    StudyRun::Settings settings;
+    settings.launcher = &launcher;
+    settings.clock = [] { return QTime(13, 4, 5, 67); };
+    StudyRun run(settings);
     UploadWindow window;
     runWithConsent(run, Answers(), &window);
 
@@ -257,10 +260,11 @@ void TestStudyRun::tutorialFollowsTheDrawsWithTheRunsMethods()
         drawn = StudyConditions::draw();
     } while (int(drawn.selectionMethod) == int(drawn.movementMethod));
 
-    StudyRun run;
     RecordingLauncher launcher;
-    run.setUninstallerLauncher(&launcher);
-    run.setClock([timeOfDay] { return timeOfDay; });
+    StudyRun::Settings settings;
+    settings.launcher = &launcher;
+    settings.clock = [timeOfDay] { return timeOfDay; };
+    StudyRun run(settings);
     SelectionMethod pageSelection = SelectionMethod::Off;
     MovementMethod pageMovement = MovementMethod::Off;
     int logLinesBeforeTutorial = 0;
@@ -314,10 +318,11 @@ void TestStudyRun::testRunsBetweenTutorialAndSurveyWithTheRunsConditions()
     StudyRandom::seed(quint32(QTime(0, 0).msecsTo(timeOfDay)));
     const StudyConditions drawn = StudyConditions::draw();
 
-    StudyRun run;
     RecordingLauncher launcher;
-    run.setUninstallerLauncher(&launcher);
-    run.setClock([timeOfDay] { return timeOfDay; });
+    StudyRun::Settings settings;
+    settings.launcher = &launcher;
+    settings.clock = [timeOfDay] { return timeOfDay; };
+    StudyRun run(settings);
     bool sameConditions = false;
     QString counter;
     bool completed = false;
@@ -387,10 +392,11 @@ void TestStudyRun::headerTimeReproducesTheRunsDraws_data()
 void TestStudyRun::headerTimeReproducesTheRunsDraws()
 {
     QFETCH(QTime, timeOfDay);
-    StudyRun run;
     RecordingLauncher launcher;
-    run.setUninstallerLauncher(&launcher);
-    run.setClock([timeOfDay] { return timeOfDay; });
+    StudyRun::Settings settings;
+    settings.launcher = &launcher;
+    settings.clock = [timeOfDay] { return timeOfDay; };
+    StudyRun run(settings);
     UploadWindow window;
     runWithConsent(run, Answers(), &window);
 
@@ -433,9 +439,10 @@ void TestStudyRun::everyConditionOccursWithItsShare()
 
 void TestStudyRun::closingMessageAsksToUninstall()
 {
-    StudyRun run;
     RecordingLauncher launcher;
-    run.setUninstallerLauncher(&launcher);
+    StudyRun::Settings settings;
+    settings.launcher = &launcher;
+    StudyRun run(settings);
     QString title, text;
     QMessageBox::StandardButtons buttons;
     QAbstractButton *defaultButton = nullptr, *yesButton = nullptr;
@@ -482,9 +489,10 @@ void TestStudyRun::onlyYesStartsTheUninstaller()
 {
     QFETCH(int, answer);
     QFETCH(QStringList, commands);
-    StudyRun run;
     RecordingLauncher launcher;
-    run.setUninstallerLauncher(&launcher);
+    StudyRun::Settings settings;
+    settings.launcher = &launcher;
+    StudyRun run(settings);
     Answers answers;
     answers.closing =
         answer ? ModalAnswerer::clickMessageBoxButton(answer) : ModalAnswerer::closeWindow();
@@ -502,13 +510,32 @@ void TestStudyRun::realLauncherStartsTheFixedPathQuietly()
              QStringList{"C:\\Program Files\\Veltrano\\Uninstall.exe"});
 }
 
+// A run made without settings is the participant's: the time of day, the real
+// uninstaller, the study server the program was built for and the log's own
+// times.
+void TestStudyRun::defaultSettingsAreTheParticipantsProgram()
+{
+    const StudyRun::Settings settings;
+    const QTime before = QTime::currentTime();
+    const QTime read = settings.clock();
+    const QTime after = QTime::currentTime();
+    // Around midnight the readings wrap; only a reading between the two
+    // others is asked for.
+    if (before <= after)
+        QVERIFY(before <= read && read <= after);
+    QVERIFY(settings.launcher == nullptr);
+    QCOMPARE(settings.uploadUrl, StudySettings::uploadUrl());
+    QVERIFY(!settings.logTimeSource);
+}
+
 // The upload window shows the whole log as it is on disk, ending with the
 // survey's answers and the driver's line after them.
 void TestStudyRun::surveyAnswersAndItsEndAreLoggedBeforeTheUpload()
 {
-    StudyRun run;
     RecordingLauncher launcher;
-    run.setUninstallerLauncher(&launcher);
+    StudyRun::Settings settings;
+    settings.launcher = &launcher;
+    StudyRun run(settings);
     UploadWindow window;
     runWithConsent(run, Answers(), &window);
     QCOMPARE(window.shown, window.file);
@@ -535,27 +562,28 @@ void TestStudyRun::logFileIsRemovedOnlyWhenUploadedOrDeclined()
 {
     QFETCH(QString, upload);
     QFETCH(bool, kept);
-    StudyRun run;
     RecordingLauncher launcher;
-    run.setUninstallerLauncher(&launcher);
+    StudyRun::Settings settings;
+    settings.launcher = &launcher;
 
     StudyServer server;
     CapturingServer closed;
     CapturingServer late;
     if (upload == QLatin1String("upload")) {
         QVERIFY2(server.start(), qPrintable(server.output()));
-        run.setUploadUrl(server.uploadUrl());
+        settings.uploadUrl = server.uploadUrl();
     } else if (upload.startsWith(QLatin1String("withdraw"))) {
         // Answers the upload only after the participant declined.
         QVERIFY(late.listen());
         late.setBehaviour(CapturingServer::Behaviour::NeverAnswer);
-        run.setUploadUrl(late.url());
+        settings.uploadUrl = late.url();
     } else {
         // A port that refuses: nothing listens there any more.
         QVERIFY(closed.listen());
-        run.setUploadUrl(closed.url());
+        settings.uploadUrl = closed.url();
         closed.close();
     }
+    StudyRun run(settings);
 
     bool failureShown = false;
     QString failureText;
@@ -636,10 +664,11 @@ void TestStudyRun::runWithoutATemporaryDirectoryUploadsTheWholeLog()
 {
     StudyServer server;
     QVERIFY2(server.start(), qPrintable(server.output()));
-    StudyRun run;
     RecordingLauncher launcher;
-    run.setUninstallerLauncher(&launcher);
-    run.setUploadUrl(server.uploadUrl());
+    StudyRun::Settings settings;
+    settings.launcher = &launcher;
+    settings.uploadUrl = server.uploadUrl();
+    StudyRun run(settings);
     Answers answers;
     answers.upload = ModalAnswerer::clickButton(QStringLiteral("Submit data to study"));
     UploadWindow window;

@@ -8,7 +8,7 @@
 #include "arena/arenascene.h"
 #include "report/logsources.h"
 #include "report/studyreport.h"
-#include "reportversion.h"
+#include "tools/reportversion.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -115,12 +115,13 @@ int runOne(int index, int dayMs, quint64 studySeed, const QUrl &server, const QS
                                  upload ? StudyParticipant::Delivery::Upload
                                         : StudyParticipant::Delivery::Decline);
     NoUninstaller noUninstaller;
-    StudyRun run;
-    run.setClock([timeOfDay] { return timeOfDay; });
-    run.setUninstallerLauncher(&noUninstaller);
+    StudyRun::Settings settings;
+    settings.clock = [timeOfDay] { return timeOfDay; };
+    settings.launcher = &noUninstaller;
     if (upload)
-        run.setUploadUrl(server);
-    participant.attach(run);
+        settings.uploadUrl = server;
+    participant.attach(settings);
+    StudyRun run(settings);
     QElapsedTimer took;
     took.start();
     run.exec();

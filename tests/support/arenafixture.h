@@ -32,13 +32,13 @@ public:
     ArenaScene *adoptArena(ArenaScene *arena);
     void deleteArena();
 
-    MyLogger *log() const { return m_log.get(); }
-    ArenaScene *arena() const { return m_arena.get(); }
+    MyLogger *log() const { return studyLog.get(); }
+    ArenaScene *arena() const { return ownedArena.get(); }
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<MyLogger> m_log;
-    std::unique_ptr<ArenaScene> m_arena;
+    std::unique_ptr<MyLogger> studyLog;
+    std::unique_ptr<ArenaScene> ownedArena;
 };
 
 #endif

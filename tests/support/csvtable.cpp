@@ -1,6 +1,6 @@
 #include "csvtable.h"
 
-#include "gzipreader.h"
+#include "support/gzipreader.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "loopback.h"
 
-#include "hostprocess.h"
+#include "support/hostprocess.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #include "postgresserver.h"
 
-#include "loopback.h"
+#include "support/loopback.h"
 
 #include <QCollator>
 #include <QDir>

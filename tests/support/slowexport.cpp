@@ -1,6 +1,6 @@
 #include "slowexport.h"
 
-#include "studyserver.h"
+#include "support/studyserver.h"
 
 SlowExport::~SlowExport()
 {

@@ -1,6 +1,6 @@
 #include "studyserver.h"
 
-#include "loopback.h"
+#include "support/loopback.h"
 
 #include <QDir>
 #include <QDirIterator>

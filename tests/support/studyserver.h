@@ -1,7 +1,7 @@
 #ifndef STUDYSERVER_H
 #define STUDYSERVER_H
 
-#include "hostprocess.h"
+#include "support/hostprocess.h"
 
 #include <QByteArray>
 #include <QList>

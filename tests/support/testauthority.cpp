@@ -1,6 +1,6 @@
 #include "testauthority.h"
 
-#include "hostprocess.h"
+#include "support/hostprocess.h"
 
 #include <QDateTime>
 #include <QFile>

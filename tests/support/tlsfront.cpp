@@ -1,6 +1,6 @@
 #include "tlsfront.h"
 
-#include "loopback.h"
+#include "support/loopback.h"
 
 #include <QFile>
 

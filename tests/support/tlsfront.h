@@ -1,7 +1,7 @@
 #ifndef TLSFRONT_H
 #define TLSFRONT_H
 
-#include "hostprocess.h"
+#include "support/hostprocess.h"
 
 #include <QString>
 #include <QTemporaryDir>

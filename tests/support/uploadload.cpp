@@ -1,6 +1,6 @@
 #include "uploadload.h"
 
-#include "httpexchange.h"
+#include "support/httpexchange.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
