@@ -6,11 +6,11 @@
 #include "arena/arenarobot.h"
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
+#include "arena/studyarenas.h"
 #include "arena/studyconditions.h"
 #include "base/mylogger.h"
 #include "base/studyrandom.h"
 #include "forms/groupmethodtester.h"
-#include "report/studyarenas.h"
 #include "tutorial/tutorialdialog.h"
 
 #include <QCryptographicHash>
@@ -61,7 +61,8 @@ QList<QStringList> describePlans(const QList<StudyArenas::Plan> &plans,
     QList<QStringList> arenas;
     StudyRandom::seed(state);
     for (const StudyArenas::Plan &plan : plans) {
-        std::unique_ptr<ArenaScene> arena(StudyArenas::build(plan, conditions, log.get()));
+        std::unique_ptr<ArenaScene> arena(
+            StudyArenas::build(plan, conditions, log.get(), StudyArenas::Clock::Manual));
         arenas << describe(arena.get());
     }
     return arenas;
