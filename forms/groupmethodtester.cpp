@@ -1,7 +1,8 @@
 #include "groupmethodtester.h"
 
 #include "arena/arenascene.h"
-#include "arena/targetlayout.h"
+#include "arena/studyarenas.h"
+#include "arena/studyconditions.h"
 #include "base/escapekeyguard.h"
 #include "base/mylogger.h"
 #include "ui_groupmethodtester.h"
@@ -13,19 +14,15 @@ GroupMethodTester::GroupMethodTester(MyLogger *log, const QString &mapName,
 {
     ui->setupUi(this);
     new EscapeKeyGuard(this);
-    scene = new ArenaScene(log, 5000.0, mapName, selectionMethod, movementMethod, 10, this);
+    const StudyArenas::Plan &plan = StudyArenas::test();
+    scene = StudyArenas::create(plan, StudyConditions{mapName, selectionMethod, movementMethod},
+                                log, StudyArenas::Clock::Timer, this);
     // Connected before the first groups are made, so that the counter already
     // shows what they leave.
     connect(scene, &ArenaScene::targetsLeft, ui->eventsLeftNumber, qOverload<int>(&QLabel::setNum));
     connect(scene, &ArenaScene::finalTargetComplete, this, &GroupMethodTester::arenaComplete);
     scene->showIn(ui->arenaView);
-
-    scene->addRobot(QStringLiteral("green"), -150, 400);
-    scene->addRobot(QStringLiteral("blue"), 0, 400);
-    scene->addRobot(QStringLiteral("yellow"), 150, 400);
-    scene->addRobot(QStringLiteral("red"), 300, 400);
-    for (int i = 0; i < 3; ++i)
-        scene->createTargetGroup(TargetLayout::randomOrder());
+    StudyArenas::populate(scene, plan);
 
     // However the test ends, nothing of it may move or write to the log
     // while the rest of the study runs.

@@ -20,6 +20,14 @@ ArenaMapItem *ArenaMaps::item(const QString &mapName, double arenaSize)
     return new ArenaMapItem(it->picture, it->walls, arenaSize);
 }
 
+StudyArenas::MapItems ArenaMaps::itemsOf(ArenaMaps *maps)
+{
+    if (!maps)
+        return {};
+    return
+        [maps](const QString &mapName, double arenaSize) { return maps->item(mapName, arenaSize); };
+}
+
 int ArenaMaps::prepared() const
 {
     const std::lock_guard<std::mutex> locker(mutex);

@@ -1,6 +1,7 @@
 #ifndef ARENAMAPS_H
 #define ARENAMAPS_H
 
+#include "arena/studyarenas.h"
 #include "arena/wallmap.h"
 
 #include <QHash>
@@ -23,6 +24,9 @@ class ArenaMaps
 public:
     // A new map item for an arena of the size; null for no map name.
     ArenaMapItem *item(const QString &mapName, double arenaSize);
+    // The map items of the maps for StudyArenas' builder; with no maps,
+    // none, and the builder's arenas make their own.
+    static StudyArenas::MapItems itemsOf(ArenaMaps *maps);
     // How many maps and sizes were worked out.
     int prepared() const;
 

@@ -1,6 +1,6 @@
 #include "loggedrun.h"
 
-#include "report/studyarenas.h"
+#include "arena/studyarenas.h"
 
 #include <QStringList>
 

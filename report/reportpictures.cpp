@@ -3,11 +3,11 @@
 #include "arena/arenamapitem.h"
 #include "arena/arenarobot.h"
 #include "arena/goaltarget.h"
+#include "arena/studyarenas.h"
 #include "report/modelestimates.h"
 #include "report/replayedrun.h"
 #include "report/runstatistics.h"
 #include "report/runsummary.h"
-#include "report/studyarenas.h"
 #include "report/verifiedrun.h"
 
 #include <QFontMetricsF>

@@ -1,5 +1,6 @@
 #include "reporttables.h"
 
+#include "arena/studyarenas.h"
 #include "base/surveyquestions.h"
 #include "report/loggedrun.h"
 #include "report/replayedrun.h"

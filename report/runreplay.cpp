@@ -4,8 +4,10 @@
 #include "arena/arenascene.h"
 #include "arena/goaltarget.h"
 #include "arena/groupplanner.h"
+#include "arena/studyarenas.h"
 #include "base/mylogger.h"
 #include "base/studyrandom.h"
+#include "report/arenamaps.h"
 
 #include <QtMath>
 
@@ -109,7 +111,8 @@ void ArenaReplay::play()
     log = MyLogger::inMemory(run.startTime);
     log->setTimeSource([this] { return now; });
     now = arena.startMs;
-    scene.reset(StudyArenas::build(arena.plan, run.conditions, log.get(), nullptr, maps));
+    scene.reset(StudyArenas::build(arena.plan, run.conditions, log.get(),
+                                   StudyArenas::Clock::Manual, nullptr, ArenaMaps::itemsOf(maps)));
     odometer.fill(0.0, scene->robots().size());
     positions = GroupPlanner::positionsOf(scene->robots());
     reconcile();

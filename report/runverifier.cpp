@@ -5,6 +5,7 @@
 #include "arena/targetlayout.h"
 #include "base/mylogger.h"
 #include "base/studyrandom.h"
+#include "report/arenamaps.h"
 
 #include <QtMath>
 
@@ -264,8 +265,9 @@ bool RunVerifier::openPage(const QList<StudyArenas::Plan> &page)
         arena.startMs = peek().milliseconds;
         arena.randomState = StudyRandom::state();
         run->arenas << arena;
-        StudyArenas::Arena built(
-            StudyArenas::build(page[i], run->conditions, placementLog.get(), nullptr, maps));
+        StudyArenas::Arena built(StudyArenas::build(page[i], run->conditions, placementLog.get(),
+                                                    StudyArenas::Clock::Manual, nullptr,
+                                                    ArenaMaps::itemsOf(maps)));
         if (i == workingIndex) {
             working = int(run->arenas.size()) - 1;
             open.clear();

@@ -1,8 +1,8 @@
 #ifndef RUNVERIFIER_H
 #define RUNVERIFIER_H
 
+#include "arena/studyarenas.h"
 #include "base/studylogreader.h"
-#include "report/studyarenas.h"
 #include "report/verifiedrun.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #ifndef VERIFIEDRUN_H
 #define VERIFIEDRUN_H
 
+#include "arena/studyarenas.h"
 #include "arena/studyconditions.h"
 #include "base/studylogreader.h"
-#include "report/studyarenas.h"
 
 #include <QList>
 #include <QPointF>

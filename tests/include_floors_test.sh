@@ -3,8 +3,9 @@
 #   between folders  base/ < arena/ < forms/, tutorial/, report/ < app/
 #   inside arena/    the walls, layouts, methods and the world's interface
 #                    below the map item and the robot, those below the
-#                    planner and the target, all of them below the scene: no
-#                    item's file includes the scene's header.
+#                    planner and the target, all of them below the scene (no
+#                    item's file includes the scene's header), and the scene
+#                    below the table of the study's arenas, which builds it.
 # A file's own header and its folder's floor-mates are fine. Run it from
 # anywhere: bash tests/include_floors_test.sh
 set -uo pipefail
@@ -26,6 +27,7 @@ arena_floor() {
     studyconditions | arenamapitem | arenarobot) echo 1 ;;
     goaltarget | groupplanner) echo 2 ;;
     arenascene) echo 3 ;;
+    studyarenas) echo 4 ;;
     *) echo "" ;;
     esac
 }

@@ -1,7 +1,8 @@
 #include "tutorialachievingmultipletaskswidget.h"
 
 #include "arena/arenascene.h"
-#include "tutorial/tutorialagents.h"
+#include "arena/studyarenas.h"
+#include "arena/studyconditions.h"
 #include "ui_tutorialachievingmultipletaskswidget.h"
 
 TutorialAchievingMultipleTasksWidget::TutorialAchievingMultipleTasksWidget(
@@ -11,27 +12,24 @@ TutorialAchievingMultipleTasksWidget::TutorialAchievingMultipleTasksWidget(
 {
     ui->setupUi(this);
 
-    // Pictures of one task each, without robots: they never complete.
-    const auto sample = [&](int order, double x, double y, QGraphicsView *view) {
-        auto *arena =
-            new ArenaScene(log, 50.0, QString(), selectionMethod, movementMethod, 0, this);
-        arena->addTargetGroupAt(order, x, y);
+    // The page's maps are fixed: of the run's conditions it takes only the
+    // methods.
+    const QList<StudyArenas::Plan> &plans = StudyArenas::tutorialPages().at(4);
+    const StudyConditions conditions{QString(), selectionMethod, movementMethod};
+    const auto arenaIn = [&](int index, QGraphicsView *view) {
+        ArenaScene *arena =
+            StudyArenas::build(plans.at(index), conditions, log, StudyArenas::Clock::Timer, this);
         arena->showIn(view);
         return arena;
     };
-    oneTaskArena = sample(1, 0.0, 0.0, ui->oneTaskView);
-    twoTaskArena = sample(2, 100.0, 0.0, ui->twoTaskView);
-    threeTaskArena = sample(3, 100.0, 100.0, ui->threeTaskView);
-    fourTaskArena = sample(4, 100.0, 100.0, ui->fourTaskView);
-
+    // Pictures of one task each, without robots: they never complete.
+    oneTaskArena = arenaIn(0, ui->oneTaskView);
+    twoTaskArena = arenaIn(1, ui->twoTaskView);
+    threeTaskArena = arenaIn(2, ui->threeTaskView);
+    fourTaskArena = arenaIn(3, ui->fourTaskView);
     // One task of each size uses up the four events, so the arena makes none
     // of its own and reports completion once they are done.
-    practiceArena = new ArenaScene(log, 3250.0, QStringLiteral("simple.png"), selectionMethod,
-                                   movementMethod, 4, this);
-    TutorialAgents::addSquare(practiceArena);
-    for (int order = 1; order <= 4; ++order)
-        practiceArena->createTargetGroup(order);
-    practiceArena->showIn(ui->agentView);
+    practiceArena = arenaIn(4, ui->agentView);
 
     connect(practiceArena, &ArenaScene::finalTargetComplete, this,
             &TutorialAchievingMultipleTasksWidget::tutorialTaskComplete);

@@ -1,7 +1,8 @@
 #include "tutorialextrapracticewidget.h"
 
 #include "arena/arenascene.h"
-#include "tutorial/tutorialagents.h"
+#include "arena/studyarenas.h"
+#include "arena/studyconditions.h"
 #include "ui_tutorialextrapracticewidget.h"
 
 TutorialExtraPracticeWidget::TutorialExtraPracticeWidget(MyLogger *log,
@@ -14,12 +15,11 @@ TutorialExtraPracticeWidget::TutorialExtraPracticeWidget(MyLogger *log,
     ui->setupUi(this);
 
     // So many events that the arena never runs out of tasks to replace the
-    // achieved ones: the participant practises for as long as they like.
-    arena = new ArenaScene(log, 3500.0, QStringLiteral("simple.png"), selectionMethod,
-                           movementMethod, 100000, this);
-    TutorialAgents::addSquare(arena);
-    for (int order = 1; order <= 4; ++order)
-        arena->createTargetGroup(order);
+    // achieved ones: the participant practises for as long as they like. The
+    // page's map is fixed: of the run's conditions it takes only the methods.
+    arena = StudyArenas::build(StudyArenas::tutorialPages().at(5).at(0),
+                               StudyConditions{QString(), selectionMethod, movementMethod}, log,
+                               StudyArenas::Clock::Timer, this);
     arena->showIn(ui->agentView);
 }
 

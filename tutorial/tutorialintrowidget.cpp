@@ -1,32 +1,27 @@
 #include "tutorialintrowidget.h"
 
 #include "arena/arenascene.h"
+#include "arena/studyarenas.h"
+#include "arena/studyconditions.h"
 #include "ui_tutorialintrowidget.h"
 
 // The pictures are arenas in which nothing can be selected or moved: both
-// methods are off.
+// methods are off, whatever the run drew.
 TutorialIntroWidget::TutorialIntroWidget(MyLogger *log, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TutorialIntroWidget>())
 {
     ui->setupUi(this);
 
-    oneAgentArena =
-        new ArenaScene(log, 500.0, QString(), SelectionMethod::Off, MovementMethod::Off, 0, this);
-    oneAgentArena->addRobot(QStringLiteral("red"), 0, 0);
-    oneAgentArena->showIn(ui->oneAgentView);
-
-    fourAgentArena =
-        new ArenaScene(log, 500.0, QString(), SelectionMethod::Off, MovementMethod::Off, 0, this);
-    fourAgentArena->addRobot(QStringLiteral("red"), -225, 0);
-    fourAgentArena->addRobot(QStringLiteral("green"), -75, 0);
-    fourAgentArena->addRobot(QStringLiteral("yellow"), 75, 0);
-    fourAgentArena->addRobot(QStringLiteral("blue"), 225, 0);
-    fourAgentArena->showIn(ui->multiAgentView);
-
-    taskArena =
-        new ArenaScene(log, 500.0, QString(), SelectionMethod::Off, MovementMethod::Off, 0, this);
-    taskArena->addTargetGroupAt(1, 0.0, 0.0);
-    taskArena->showIn(ui->taskView);
+    const QList<StudyArenas::Plan> &plans = StudyArenas::tutorialPages().at(0);
+    const auto picture = [&](int index, QGraphicsView *view) {
+        ArenaScene *arena = StudyArenas::build(plans.at(index), StudyConditions(), log,
+                                               StudyArenas::Clock::Timer, this);
+        arena->showIn(view);
+        return arena;
+    };
+    oneAgentArena = picture(0, ui->oneAgentView);
+    fourAgentArena = picture(1, ui->multiAgentView);
+    taskArena = picture(2, ui->taskView);
 }
 
 TutorialIntroWidget::~TutorialIntroWidget()

@@ -1,6 +1,8 @@
 #include "tutorialmovingwidget.h"
 
 #include "arena/arenascene.h"
+#include "arena/studyarenas.h"
+#include "arena/studyconditions.h"
 #include "ui_tutorialmovingwidget.h"
 
 TutorialMovingWidget::TutorialMovingWidget(MyLogger *log, QWidget *parent)
@@ -8,11 +10,10 @@ TutorialMovingWidget::TutorialMovingWidget(MyLogger *log, QWidget *parent)
 {
     ui->setupUi(this);
 
-    // Moving one agent is the same under either method, so the page fixes
-    // the first ones.
-    arena = new ArenaScene(log, 3000.0, QStringLiteral("simple.png"), SelectionMethod::Click,
-                           MovementMethod::Formation, 0, this);
-    arena->addRobot(QStringLiteral("blue"), 0, 0);
+    // Moving one agent is the same under either method, so the page's plan
+    // fixes the first ones and needs none of the run's.
+    arena = StudyArenas::build(StudyArenas::tutorialPages().at(1).at(0), StudyConditions(), log,
+                               StudyArenas::Clock::Timer, this);
     arena->showIn(ui->oneAgentView);
 }
 

@@ -1,7 +1,8 @@
 #include "tutorialmultipleagentswidget.h"
 
 #include "arena/arenascene.h"
-#include "tutorial/tutorialagents.h"
+#include "arena/studyarenas.h"
+#include "arena/studyconditions.h"
 #include "ui_tutorialmultipleagentswidget.h"
 
 namespace {
@@ -91,9 +92,11 @@ TutorialMultipleAgentsWidget::TutorialMultipleAgentsWidget(MyLogger *log,
     if (!text.isEmpty())
         ui->label->setText(text);
 
-    arena = new ArenaScene(log, 3500.0, QStringLiteral("simple.png"), selectionMethod,
-                           movementMethod, 0, this);
-    TutorialAgents::addSquare(arena);
+    // The page's map is fixed: of the run's conditions it takes only the
+    // methods.
+    arena = StudyArenas::build(StudyArenas::tutorialPages().at(3).at(0),
+                               StudyConditions{QString(), selectionMethod, movementMethod}, log,
+                               StudyArenas::Clock::Timer, this);
     arena->showIn(ui->agentView);
 }
 

@@ -1,6 +1,8 @@
 #include "tutorialsimpletaskwidget.h"
 
 #include "arena/arenascene.h"
+#include "arena/studyarenas.h"
+#include "arena/studyconditions.h"
 #include "ui_tutorialsimpletaskwidget.h"
 
 TutorialSimpleTaskWidget::TutorialSimpleTaskWidget(MyLogger *log, SelectionMethod selectionMethod,
@@ -11,13 +13,11 @@ TutorialSimpleTaskWidget::TutorialSimpleTaskWidget(MyLogger *log, SelectionMetho
     ui->setupUi(this);
 
     // Three tasks use up the arena's three events, so it makes none of its
-    // own and reports completion once they are done.
-    arena = new ArenaScene(log, 3500.0, QStringLiteral("simple.png"), selectionMethod,
-                           movementMethod, 3, this);
-    arena->addRobot(QStringLiteral("blue"), -1000, 0);
-    arena->createTargetGroup(1);
-    arena->createTargetGroup(1);
-    arena->createTargetGroup(1);
+    // own and reports completion once they are done. The page's map is
+    // fixed: of the run's conditions it takes only the methods.
+    arena = StudyArenas::build(StudyArenas::tutorialPages().at(2).at(0),
+                               StudyConditions{QString(), selectionMethod, movementMethod}, log,
+                               StudyArenas::Clock::Timer, this);
     arena->showIn(ui->agentView);
 
     connect(arena, &ArenaScene::finalTargetComplete, this,

@@ -3,7 +3,6 @@
 #include "arena/arenascene.h"
 #include "arena/studyconditions.h"
 #include "arena/targetlayout.h"
-#include "report/arenamaps.h"
 
 #include <mutex>
 
@@ -136,12 +135,12 @@ std::mutex &sceneListLock()
 
 } // namespace
 
-ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger *log,
-                  QObject *parent, ArenaMaps *maps)
+ArenaScene *create(const Plan &plan, const StudyConditions &conditions, MyLogger *log, Clock clock,
+                   QObject *parent, const MapItems &mapItems)
 {
     ArenaScene *arena = nullptr;
-    if (maps) {
-        ArenaMapItem *map = maps->item(mapName(plan, conditions), plan.size);
+    if (mapItems) {
+        ArenaMapItem *map = mapItems(mapName(plan, conditions), plan.size);
         const std::lock_guard<std::mutex> locker(sceneListLock());
         arena = new ArenaScene(log, plan.size, map, selectionMethod(plan, conditions),
                                movementMethod(plan, conditions), plan.eventsLeft, parent);
@@ -151,13 +150,26 @@ ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger 
                                selectionMethod(plan, conditions), movementMethod(plan, conditions),
                                plan.eventsLeft, parent);
     }
-    arena->setManualClock(true);
+    if (clock == Clock::Manual)
+        arena->setManualClock(true);
+    return arena;
+}
+
+void populate(ArenaScene *arena, const Plan &plan)
+{
     for (const RobotStart &robot : plan.robots)
         arena->addRobot(robot.colour, robot.position.x(), robot.position.y());
     for (const ShownGroup &group : plan.shownGroups)
         arena->addTargetGroupAt(group.order, group.anchor.x(), group.anchor.y());
     for (int order : plan.createdOrders)
         arena->createTargetGroup(order > 0 ? order : TargetLayout::randomOrder());
+}
+
+ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger *log, Clock clock,
+                  QObject *parent, const MapItems &mapItems)
+{
+    ArenaScene *arena = create(plan, conditions, log, clock, parent, mapItems);
+    populate(arena, plan);
     return arena;
 }
 

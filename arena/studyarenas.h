@@ -8,21 +8,21 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
-class ArenaMaps;
+class ArenaMapItem;
 class ArenaScene;
 class MyLogger;
 class QObject;
 struct StudyConditions;
 
-// Every arena of a run, as the program builds it: the tutorial's pages in the
-// order the tutorial opens them, then the test. A log names an arena only by
-// "ArenaScene Started"; where its robots stand, what groups it starts with and
-// with which size, map and methods it is built belong to the pages and the
-// test window, and are written down here so that a log can be checked and
-// replayed without them. tst_studyarenas holds this table against the real
-// pages and test window.
+// Every arena of a run: the tutorial's pages in the order the tutorial opens
+// them, then the test. The pages and the test window build their arenas from
+// this table, and a log, which names an arena only by "ArenaScene Started",
+// is checked and replayed with the same arenas built from it: where their
+// robots stand, what groups they start with and with which size, map and
+// methods.
 namespace StudyArenas {
 
 // Which methods an arena takes: none (the tutorial's pictures), 1 and 1
@@ -70,17 +70,33 @@ QString mapName(const Plan &plan, const StudyConditions &conditions);
 SelectionMethod selectionMethod(const Plan &plan, const StudyConditions &conditions);
 MovementMethod movementMethod(const Plan &plan, const StudyConditions &conditions);
 
-// The arena as its page or window builds it, but on a clock stepped by hand
-// (ArenaScene::setManualClock): its robots, its shown groups and its created
-// groups, drawn from the run's generator where it stands. With maps, its map
-// picture and walls come from there.
+// How an arena's clock runs: on its timer, as in the windows, or stepped by
+// hand (ArenaScene::setManualClock), as when a log is checked and replayed.
+enum class Clock { Timer, Manual };
+
+// Hands the builder the map item of an arena of the map and size (null for
+// no map name), which the arena takes over. Without it the arena makes its
+// own from the map's name.
+using MapItems = std::function<ArenaMapItem *(const QString &mapName, double size)>;
+
+// The arena of the plan, empty: its size, map, methods and events, under the
+// run's conditions (only their methods for the tutorial's pages, whose maps
+// are fixed).
 //
 // Arenas may be built on several threads at once (a report reads its logs on
 // all cores): the toolkit keeps every graphics scene of the application in
 // one list, unguarded, so building and ending an arena take a lock. An arena
-// built here is ended by end() (or an Arena pointer), on its own thread.
-ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger *log,
-                  QObject *parent = nullptr, ArenaMaps *maps = nullptr);
+// built on another thread is ended by end() (or an Arena pointer), on its
+// own thread.
+ArenaScene *create(const Plan &plan, const StudyConditions &conditions, MyLogger *log, Clock clock,
+                   QObject *parent = nullptr, const MapItems &mapItems = {});
+// Puts the plan's robots, its shown groups and its created groups into the
+// arena, in this order; the created groups are drawn from the run's
+// generator where it stands, and logged and counted.
+void populate(ArenaScene *arena, const Plan &plan);
+// Both: the arena as its page or window builds it.
+ArenaScene *build(const Plan &plan, const StudyConditions &conditions, MyLogger *log, Clock clock,
+                  QObject *parent = nullptr, const MapItems &mapItems = {});
 void end(ArenaScene *arena);
 
 struct ArenaEnd
