@@ -4,6 +4,7 @@
 #include "arena/targetlayout.h"
 #include "base/escapekeyguard.h"
 #include "base/mylogger.h"
+#include "base/studylogevents.h"
 #include "ui_groupmethodtester.h"
 
 GroupMethodTester::GroupMethodTester(MyLogger *log, const QString &mapName,
@@ -34,7 +35,7 @@ GroupMethodTester::GroupMethodTester(MyLogger *log, const QString &mapName,
 
 void GroupMethodTester::arenaComplete()
 {
-    log->logEvent(QStringLiteral("Arena complete, Group Method Tester window closing."));
+    log->logEvent(StudyLogEvents::arenaComplete());
     close();
     disconnect(scene, &ArenaScene::finalTargetComplete, this, &GroupMethodTester::arenaComplete);
 }
