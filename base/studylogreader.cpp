@@ -31,7 +31,8 @@ QString pattern(const char *wording, const QStringList &fields = {})
     return result + QRegularExpression::escape(text.mid(literal));
 }
 
-// Any number of a list entry's pattern, captured as a whole; empty allowed.
+// A list's entries, captured as a whole: one or more of them for repeat "+",
+// any number for "*".
 QString listOf(const QString &entry, const char *repeat)
 {
     return QStringLiteral("((?:") + entry + QStringLiteral(")") + QLatin1String(repeat) +
@@ -40,9 +41,9 @@ QString listOf(const QString &entry, const char *repeat)
 
 const QString point = pattern(Wording::Point, {number, number});
 
-QRegularExpression exact(const QString &pattern)
+QRegularExpression exact(const QString &whole)
 {
-    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+    return QRegularExpression(QRegularExpression::anchoredPattern(whole));
 }
 
 // Any one of the study's map names, literally.
