@@ -3,6 +3,7 @@
 #include "app/uninstallerlauncher.h"
 #include "arena/studyconditions.h"
 #include "base/mylogger.h"
+#include "base/studylogevents.h"
 #include "base/studyrandom.h"
 #include "base/studysettings.h"
 #include "forms/consentform.h"
@@ -56,29 +57,27 @@ int StudyRun::exec()
         studyLog->setTimeSource(settings.logTimeSource);
 
     const StudyConditions conditions = StudyConditions::draw();
-    studyLog->logEvent(QStringLiteral("Chose map type ") + conditions.mapName);
-    studyLog->logEvent(
-        QStringLiteral("Chose movement method %1").arg(int(conditions.movementMethod)));
-    studyLog->logEvent(
-        QStringLiteral("Chose selection method %2").arg(int(conditions.selectionMethod)));
+    studyLog->logEvent(StudyLogEvents::mapChosen(conditions.mapName));
+    studyLog->logEvent(StudyLogEvents::movementMethodChosen(int(conditions.movementMethod)));
+    studyLog->logEvent(StudyLogEvents::selectionMethodChosen(int(conditions.selectionMethod)));
 
     TutorialDialog tutorial(studyLog.get(), conditions.selectionMethod, conditions.movementMethod);
     tutorial.exec();
-    studyLog->logEvent(QStringLiteral("Tutorial is concluded."));
+    studyLog->logEvent(StudyLogEvents::tutorialConcluded());
     // Each window's part of the log is on the disk before the next window
     // opens, whatever happens to the machine later.
     studyLog->syncToDisk();
 
     GroupMethodTester tester(studyLog.get(), conditions.mapName, conditions.selectionMethod,
                              conditions.movementMethod);
-    studyLog->logEvent(QStringLiteral("ArenaScene Setup, execing sim.."));
+    studyLog->logEvent(StudyLogEvents::testSetUp());
     tester.exec();
-    studyLog->logEvent(QStringLiteral("Test is concluded."));
+    studyLog->logEvent(StudyLogEvents::testConcluded());
     studyLog->syncToDisk();
 
     SurveyForm survey(studyLog.get());
     survey.exec();
-    studyLog->logEvent(QStringLiteral("Survey is concluded."));
+    studyLog->logEvent(StudyLogEvents::surveyConcluded());
     studyLog->syncToDisk();
 
     LogDataSubmissionForm upload(studyLog.get(), nullptr, settings.uploadUrl);

@@ -3,6 +3,7 @@
 #include "arenamapitem.h"
 #include "arenarobot.h"
 #include "base/mylogger.h"
+#include "base/studylogevents.h"
 #include "goaltarget.h"
 #include "groupplanner.h"
 #include "selectionbox.h"
@@ -22,7 +23,7 @@ ArenaScene::ArenaScene(MyLogger *log, double size, const QString &mapName,
     : QGraphicsScene(parent), m_eventsLeft(eventsLeft), m_selectionMethod(selectionMethod),
       m_movementMethod(movementMethod), m_arenaSize(size), m_log(log)
 {
-    m_log->logEvent(QStringLiteral("ArenaScene Started"));
+    m_log->logEvent(StudyLogEvents::arenaStarted());
     setSceneRect(-0.5 * size, -0.5 * size, size, size);
     // A coarse timer may fire up to 5% late on every step, which would slow
     // every robot below its nominal speed.
@@ -83,7 +84,7 @@ int ArenaScene::addRobot(const QString &colourName, int x, int y)
     addItem(robot);
     robot->setPos(double(x), double(y));
     m_robots.append(robot);
-    m_log->logEvent(QStringLiteral("Created Robot Name ") + robot->name());
+    m_log->logEvent(StudyLogEvents::robotCreated(robot->name()));
     return int(m_robots.size());
 }
 
@@ -110,7 +111,6 @@ void ArenaScene::addTargetGroupAt(int order, double x, double y)
 
 void ArenaScene::createTargetGroup(int order)
 {
-    QString line = QString("New Target Group of order %1: ").arg(order);
     if (m_eventsLeft < 1) {
         emit targetsLeft(m_eventsLeft);
         return;
@@ -144,14 +144,13 @@ void ArenaScene::createTargetGroup(int order)
     }
     m_targets.append(anchor);
 
-    line += QString("(%1, %2) ").arg(anchor->scenePos().x()).arg(anchor->scenePos().y());
+    QList<QPointF> points{anchor->scenePos()};
     for (const GoalTarget *target : std::as_const(linked))
-        line += QString("(%1, %2) ").arg(target->scenePos().x()).arg(target->scenePos().y());
+        points << target->scenePos();
     const int before = m_eventsLeft;
     --m_eventsLeft;
     emit targetsLeft(before);
-    line += QString("%1 events left").arg(m_eventsLeft);
-    m_log->logEvent(line);
+    m_log->logEvent(StudyLogEvents::targetGroupCreated(order, points, m_eventsLeft));
 }
 
 void ArenaScene::tick()
@@ -166,10 +165,7 @@ void ArenaScene::tick()
             continue;
         }
         const QPointF position = anchor->scenePos();
-        m_log->logEvent(QString("Target with anchor at (%1, %2) and order %3 achieved.")
-                            .arg(position.x())
-                            .arg(position.y())
-                            .arg(anchor->order()));
+        m_log->logEvent(StudyLogEvents::targetGroupAchieved(position, anchor->order()));
         m_targets.removeAt(i);
         delete anchor;
         ++achievedGroups;
@@ -253,11 +249,10 @@ void ArenaScene::logSelection()
     const QSet<QGraphicsItem *> current(selected.cbegin(), selected.cend());
     if (current == loggedSelection)
         return;
-    QString line = QStringLiteral("New Robot Selection: {");
+    QStringList robots;
     for (const ArenaRobot *robot : selectedRobots())
-        line += robot->name() + QLatin1Char(' ');
-    line += QString("} Size: %1").arg(selected.size());
-    m_log->logEvent(line);
+        robots << robot->name();
+    m_log->logEvent(StudyLogEvents::selectionChanged(robots, selected.size()));
     loggedSelection = current;
 }
 
@@ -265,12 +260,12 @@ void ArenaScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     const QPointF at = event->scenePos();
     if (event->button() == Qt::RightButton) {
-        m_log->logEvent(QString("Right Mouse Down at Position: (%1, %2)").arg(at.x()).arg(at.y()));
+        m_log->logEvent(StudyLogEvents::rightMouseDown(at));
         commandSelection(at);
         return;
     }
     // Every other button selects as the left one does.
-    m_log->logEvent(QString("Left Mouse Down at Position: (%1, %2)").arg(at.x()).arg(at.y()));
+    m_log->logEvent(StudyLogEvents::leftMouseDown(at));
     switch (m_selectionMethod) {
     case SelectionMethod::Click:
         selectByClick(event);
@@ -297,10 +292,7 @@ void ArenaScene::commandSelection(const QPointF &point)
     if (selection.size() == 1) {
         ArenaRobot *robot = selection.first();
         robot->setDestination(point);
-        m_log->logEvent(QString("Robot %1 ordered to move to (%2, %3)")
-                            .arg(robot->name())
-                            .arg(point.x())
-                            .arg(point.y()));
+        m_log->logEvent(StudyLogEvents::robotMoveCommand(robot->name(), point));
         return;
     }
     GroupPlanner::setGroupLinks(selection);
@@ -318,15 +310,12 @@ void ArenaScene::commandSelection(const QPointF &point)
     default:
         return;
     }
-    QString line = QStringLiteral("Robot Group move command: ");
+    QStringList robots;
     for (qsizetype i = 0; i < selection.size(); ++i) {
         selection[i]->setDestination(destinations[i]);
-        line += QString(" %1 to (%2, %3), ")
-                    .arg(selection[i]->name())
-                    .arg(destinations[i].x())
-                    .arg(destinations[i].y());
+        robots << selection[i]->name();
     }
-    m_log->logEvent(line);
+    m_log->logEvent(StudyLogEvents::groupMoveCommand(robots, destinations));
 }
 
 void ArenaScene::selectByClick(QGraphicsSceneMouseEvent *event)
@@ -392,8 +381,7 @@ void ArenaScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         const QPointF at = event->scenePos();
-        m_log->logEvent(
-            QString("Left Mouse Release at Position: (%1, %2)").arg(at.x()).arg(at.y()));
+        m_log->logEvent(StudyLogEvents::leftMouseRelease(at));
     }
     if (rubberBand && m_selectionMethod == SelectionMethod::Box) {
         delete rubberBand;

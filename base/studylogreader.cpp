@@ -1,21 +1,49 @@
 #include "studylogreader.h"
 
+#include "base/studylogevents.h"
 #include "base/studymaps.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-// A coordinate as the arena writes it: 'g' format, up to 6 significant digits.
+namespace Wording = StudyLogEvents::Wording;
+
+// A coordinate as the log writes it: 'g' format, up to 6 significant digits.
 const QString number = QStringLiteral("(-?\\d+(?:\\.\\d+)?(?:e[-+]\\d+)?)");
-const QString point =
-    QStringLiteral("\\(") + number + QStringLiteral(", ") + number + QStringLiteral("\\)");
 const QString integer = QStringLiteral("(0|-?[1-9]\\d*)");
 const QString robotName = QStringLiteral("(0|[1-9]\\d*)");
 
-QRegularExpression exact(const QString &pattern)
+// A wording's pattern: its text literally, with fields[n - 1] for each %n.
+QString pattern(const char *wording, const QStringList &fields = {})
 {
-    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+    const QString text = QString::fromLatin1(wording);
+    QString result;
+    qsizetype literal = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('%') || !text[i + 1].isDigit())
+            continue;
+        result += QRegularExpression::escape(text.mid(literal, i - literal));
+        result += fields.value(text[i + 1].digitValue() - 1);
+        literal = i + 2;
+        ++i;
+    }
+    return result + QRegularExpression::escape(text.mid(literal));
+}
+
+// A list's entries, captured as a whole: one or more of them for repeat "+",
+// any number for "*".
+QString listOf(const QString &entry, const char *repeat)
+{
+    return QStringLiteral("((?:") + entry + QStringLiteral(")") + QLatin1String(repeat) +
+           QLatin1Char(')');
+}
+
+const QString point = pattern(Wording::Point, {number, number});
+
+QRegularExpression exact(const QString &whole)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(whole));
 }
 
 // Any one of the study's map names, literally.
@@ -39,12 +67,12 @@ bool readPlain(const QString &text, StudyLogReader::Event *event)
         const char *text;
         StudyLogReader::Kind kind;
     } plain[] = {
-        {"ArenaScene Started", StudyLogReader::ArenaStarted},
-        {"Tutorial is concluded.", StudyLogReader::TutorialConcluded},
-        {"ArenaScene Setup, execing sim..", StudyLogReader::TestSetUp},
-        {"Arena complete, Group Method Tester window closing.", StudyLogReader::ArenaComplete},
-        {"Test is concluded.", StudyLogReader::TestConcluded},
-        {"Survey is concluded.", StudyLogReader::SurveyConcluded},
+        {Wording::ArenaStarted, StudyLogReader::ArenaStarted},
+        {Wording::TutorialConcluded, StudyLogReader::TutorialConcluded},
+        {Wording::TestSetUp, StudyLogReader::TestSetUp},
+        {Wording::ArenaComplete, StudyLogReader::ArenaComplete},
+        {Wording::TestConcluded, StudyLogReader::TestConcluded},
+        {Wording::SurveyConcluded, StudyLogReader::SurveyConcluded},
     };
     for (const auto &p : plain) {
         if (text == QLatin1String(p.text)) {
@@ -57,20 +85,20 @@ bool readPlain(const QString &text, StudyLogReader::Event *event)
 
 bool readWithPosition(const QString &text, StudyLogReader::Event *event)
 {
-    static const QRegularExpression press =
-        exact(QStringLiteral("(Left|Right) Mouse Down at Position: ") + point);
-    static const QRegularExpression release =
-        exact(QStringLiteral("Left Mouse Release at Position: ") + point);
+    static const QRegularExpression leftPress = exact(pattern(Wording::LeftMouseDown, {point}));
+    static const QRegularExpression rightPress = exact(pattern(Wording::RightMouseDown, {point}));
+    static const QRegularExpression release = exact(pattern(Wording::LeftMouseRelease, {point}));
     static const QRegularExpression achieved =
-        exact(QStringLiteral("Target with anchor at ") + point + QStringLiteral(" and order ") +
-              integer + QStringLiteral(" achieved\\."));
-    static const QRegularExpression single = exact(QStringLiteral("Robot ") + robotName +
-                                                   QStringLiteral(" ordered to move to ") + point);
+        exact(pattern(Wording::TargetGroupAchieved, {point, integer}));
+    static const QRegularExpression single =
+        exact(pattern(Wording::RobotMoveCommand, {robotName, point}));
     QRegularExpressionMatch m;
-    if ((m = press.match(text)).hasMatch()) {
-        event->kind = m.captured(1) == QLatin1String("Left") ? StudyLogReader::LeftMouseDown
-                                                             : StudyLogReader::RightMouseDown;
-        event->position = pointFrom(m, 2);
+    if ((m = leftPress.match(text)).hasMatch()) {
+        event->kind = StudyLogReader::LeftMouseDown;
+        event->position = pointFrom(m, 1);
+    } else if ((m = rightPress.match(text)).hasMatch()) {
+        event->kind = StudyLogReader::RightMouseDown;
+        event->position = pointFrom(m, 1);
     } else if ((m = release.match(text)).hasMatch()) {
         event->kind = StudyLogReader::LeftMouseRelease;
         event->position = pointFrom(m, 1);
@@ -90,18 +118,18 @@ bool readWithPosition(const QString &text, StudyLogReader::Event *event)
 
 bool readLists(const QString &text, StudyLogReader::Event *event)
 {
-    static const QRegularExpression group =
-        exact(QStringLiteral("New Target Group of order ") + integer + QStringLiteral(": ((?:") +
-              point + QStringLiteral(" )+)") + integer + QStringLiteral(" events left"));
-    static const QRegularExpression groupPoint(point + QStringLiteral(" "));
+    static const QString groupPointPattern = pattern(Wording::TargetGroupPoint, {point});
+    static const QRegularExpression group = exact(
+        pattern(Wording::TargetGroupCreated, {integer, listOf(groupPointPattern, "+"), integer}));
+    static const QRegularExpression groupPoint(groupPointPattern);
+    static const QString selectionRobotPattern = pattern(Wording::SelectionRobot, {robotName});
     static const QRegularExpression selection =
-        exact(QStringLiteral("New Robot Selection: \\{((?:") + robotName +
-              QStringLiteral(" )*)\\} Size: ") + integer);
+        exact(pattern(Wording::SelectionChanged, {listOf(selectionRobotPattern, "*"), integer}));
+    static const QRegularExpression selectionRobot(selectionRobotPattern);
+    static const QString commandEntryPattern = pattern(Wording::GroupMoveEntry, {robotName, point});
     static const QRegularExpression command =
-        exact(QStringLiteral("Robot Group move command: ((?: ") + robotName +
-              QStringLiteral(" to ") + point + QStringLiteral(", )+)"));
-    static const QRegularExpression commandEntry(
-        QStringLiteral(" ") + robotName + QStringLiteral(" to ") + point + QStringLiteral(", "));
+        exact(pattern(Wording::GroupMoveCommand, {listOf(commandEntryPattern, "+")}));
+    static const QRegularExpression commandEntry(commandEntryPattern);
     QRegularExpressionMatch m;
     if ((m = group.match(text)).hasMatch()) {
         event->kind = StudyLogReader::TargetGroupCreated;
@@ -113,7 +141,8 @@ bool readLists(const QString &text, StudyLogReader::Event *event)
     }
     if ((m = selection.match(text)).hasMatch()) {
         event->kind = StudyLogReader::SelectionChanged;
-        event->robots = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (auto it = selectionRobot.globalMatch(m.captured(1)); it.hasNext();)
+            event->robots << it.next().captured(1);
         event->value = m.captured(m.lastCapturedIndex()).toInt();
         return event->robots.size() == event->value;
     }
@@ -131,23 +160,25 @@ bool readLists(const QString &text, StudyLogReader::Event *event)
 
 bool readNumbered(const QString &text, StudyLogReader::Event *event)
 {
-    static const QRegularExpression map =
-        exact(QStringLiteral("Chose map type (") + mapAlternatives() + QLatin1Char(')'));
-    static const QRegularExpression method =
-        exact(QStringLiteral("Chose (movement|selection) method ") + integer);
-    static const QRegularExpression robot =
-        exact(QStringLiteral("Created Robot Name ") + robotName);
-    static const QRegularExpression survey = exact(QStringLiteral("Survey: Question ") + integer +
-                                                   QStringLiteral(" answer: ") + integer);
+    static const QRegularExpression map = exact(
+        pattern(Wording::MapChosen, {QLatin1Char('(') + mapAlternatives() + QLatin1Char(')')}));
+    static const QRegularExpression movement =
+        exact(pattern(Wording::MovementMethodChosen, {integer}));
+    static const QRegularExpression selection =
+        exact(pattern(Wording::SelectionMethodChosen, {integer}));
+    static const QRegularExpression robot = exact(pattern(Wording::RobotCreated, {robotName}));
+    static const QRegularExpression survey =
+        exact(pattern(Wording::SurveyAnswer, {integer, integer}));
     QRegularExpressionMatch m;
     if ((m = map.match(text)).hasMatch()) {
         event->kind = StudyLogReader::MapChosen;
         event->name = m.captured(1);
-    } else if ((m = method.match(text)).hasMatch()) {
-        event->kind = m.captured(1) == QLatin1String("movement")
-                          ? StudyLogReader::MovementMethodChosen
-                          : StudyLogReader::SelectionMethodChosen;
-        event->number = m.captured(2).toInt();
+    } else if ((m = movement.match(text)).hasMatch()) {
+        event->kind = StudyLogReader::MovementMethodChosen;
+        event->number = m.captured(1).toInt();
+    } else if ((m = selection.match(text)).hasMatch()) {
+        event->kind = StudyLogReader::SelectionMethodChosen;
+        event->number = m.captured(1).toInt();
     } else if ((m = robot.match(text)).hasMatch()) {
         event->kind = StudyLogReader::RobotCreated;
         event->robots = QStringList{m.captured(1)};

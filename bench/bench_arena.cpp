@@ -9,6 +9,7 @@
 #include "arena/goaltarget.h"
 #include "arena/targetlayout.h"
 #include "base/mylogger.h"
+#include "base/studylogevents.h"
 #include "base/studyrandom.h"
 #include "bench/benchreport.h"
 #include "support/shapewalls.h"
@@ -133,7 +134,6 @@ struct LiteralArena
 
     void createTargetGroup(int order)
     {
-        QString line = QString("New Target Group of order %1: ").arg(order);
         if (eventsLeft < 1)
             return;
         QGraphicsScene &scene = walls.scene();
@@ -167,12 +167,11 @@ struct LiteralArena
                 continue;
             }
             anchorList << anchor;
-            line += QString("(%1, %2) ").arg(anchor->x()).arg(anchor->y());
+            QList<QPointF> points{anchor->pos()};
             for (GoalTarget *target : linked)
-                line += QString("(%1, %2) ").arg(target->x()).arg(target->y());
+                points << target->pos();
             --eventsLeft;
-            line += QString("%1 events left").arg(eventsLeft);
-            file.log.logEvent(line);
+            file.log.logEvent(StudyLogEvents::targetGroupCreated(order, points, eventsLeft));
             return;
         }
     }

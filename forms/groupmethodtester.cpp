@@ -5,6 +5,7 @@
 #include "arena/studyconditions.h"
 #include "base/escapekeyguard.h"
 #include "base/mylogger.h"
+#include "base/studylogevents.h"
 #include "ui_groupmethodtester.h"
 
 GroupMethodTester::GroupMethodTester(MyLogger *log, const QString &mapName,
@@ -31,7 +32,7 @@ GroupMethodTester::GroupMethodTester(MyLogger *log, const QString &mapName,
 
 void GroupMethodTester::arenaComplete()
 {
-    log->logEvent(QStringLiteral("Arena complete, Group Method Tester window closing."));
+    log->logEvent(StudyLogEvents::arenaComplete());
     close();
     disconnect(scene, &ArenaScene::finalTargetComplete, this, &GroupMethodTester::arenaComplete);
 }

@@ -2,6 +2,7 @@
 
 #include "base/escapekeyguard.h"
 #include "base/mylogger.h"
+#include "base/studylogevents.h"
 #include "base/surveyquestions.h"
 #include "ui_surveyform.h"
 
@@ -42,7 +43,7 @@ void SurveyForm::nextQuestion()
             break;
         }
     }
-    log->logEvent(QStringLiteral("Survey: Question %1 answer: %2").arg(questionNumber).arg(answer));
+    log->logEvent(StudyLogEvents::surveyAnswer(questionNumber, answer));
 
     ++questionNumber;
     if (questionNumber > questionCount) {

@@ -4,6 +4,7 @@
 #include "arena/groupplanner.h"
 #include "arena/targetlayout.h"
 #include "base/mylogger.h"
+#include "base/studylogevents.h"
 #include "base/studyrandom.h"
 #include "report/arenamaps.h"
 
@@ -191,29 +192,29 @@ bool RunVerifier::walk()
         if (!openPage(pages[page]) || !work())
             return false;
     }
-    if (!expect(StudyLogReader::TutorialConcluded, QStringLiteral("Tutorial is concluded.")))
+    if (!expect(StudyLogReader::TutorialConcluded, StudyLogEvents::tutorialConcluded()))
         return false;
     run->tutorialEndMs = take().milliseconds;
     closeArenas(run->tutorialEndMs);
 
     if (!openPage({StudyArenas::test()}))
         return false;
-    if (!expect(StudyLogReader::TestSetUp, QStringLiteral("ArenaScene Setup, execing sim..")))
+    if (!expect(StudyLogReader::TestSetUp, StudyLogEvents::testSetUp()))
         return false;
     run->testShownMs = take().milliseconds;
     if (!work())
         return false;
-    if (!expect(StudyLogReader::TestConcluded, QStringLiteral("Test is concluded.")))
+    if (!expect(StudyLogReader::TestConcluded, StudyLogEvents::testConcluded()))
         return false;
     run->testEndMs = take().milliseconds;
     closeArenas(run->testCompleteMs >= 0 ? run->testCompleteMs : run->testEndMs);
 
-    if (!survey() ||
-        !expect(StudyLogReader::SurveyConcluded, QStringLiteral("Survey is concluded.")))
+    if (!survey() || !expect(StudyLogReader::SurveyConcluded, StudyLogEvents::surveyConcluded()))
         return false;
     run->surveyEndMs = take().milliseconds;
     if (!atEnd())
-        return fail(peek().line, QStringLiteral("nothing follows \"Survey is concluded.\""));
+        return fail(peek().line,
+                    QStringLiteral("nothing follows ") + quoted(StudyLogEvents::surveyConcluded()));
     return true;
 }
 
@@ -230,13 +231,13 @@ bool RunVerifier::conditions()
         QString text;
         QString what;
     } lines[] = {
-        {StudyLogReader::MapChosen, QStringLiteral("Chose map type ") + drawn.mapName,
+        {StudyLogReader::MapChosen, StudyLogEvents::mapChosen(drawn.mapName),
          QStringLiteral("map")},
         {StudyLogReader::MovementMethodChosen,
-         QStringLiteral("Chose movement method %1").arg(int(drawn.movementMethod)),
+         StudyLogEvents::movementMethodChosen(int(drawn.movementMethod)),
          QStringLiteral("movement method")},
         {StudyLogReader::SelectionMethodChosen,
-         QStringLiteral("Chose selection method %1").arg(int(drawn.selectionMethod)),
+         StudyLogEvents::selectionMethodChosen(int(drawn.selectionMethod)),
          QStringLiteral("selection method")},
     };
     for (const auto &line : lines) {
@@ -307,8 +308,10 @@ bool RunVerifier::follow()
                         QStringLiteral("the log ends before ") + quoted(expected));
         const Event &event = peek();
         if (event.text != expected) {
+            Event placed;
             if (event.kind == StudyLogReader::TargetGroupCreated &&
-                expected.startsWith(QStringLiteral("New Target Group")))
+                StudyLogReader::readEventText(expected, &placed) &&
+                placed.kind == StudyLogReader::TargetGroupCreated)
                 return fail(event.line,
                             QStringLiteral("the seed %1 places this group otherwise: %2")
                                 .arg(run->seed)
@@ -454,8 +457,7 @@ bool RunVerifier::achieved()
     if (open.isEmpty() && placement->eventsLeft() == 0) {
         complete = true;
         if (run->arenas[working].plan.name == StudyArenas::test().name) {
-            if (!expect(StudyLogReader::ArenaComplete,
-                        QStringLiteral("Arena complete, Group Method Tester window closing.")))
+            if (!expect(StudyLogReader::ArenaComplete, StudyLogEvents::arenaComplete()))
                 return false;
             run->testCompleteMs = take().milliseconds;
         }
