@@ -1,7 +1,7 @@
 #ifndef ARENAMAPITEM_H
 #define ARENAMAPITEM_H
 
-#include "wallmap.h"
+#include "arena/wallmap.h"
 
 #include <QGraphicsPixmapItem>
 

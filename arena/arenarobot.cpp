@@ -1,6 +1,6 @@
 #include "arenarobot.h"
 
-#include "arenaworld.h"
+#include "arena/arenaworld.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -12,7 +12,7 @@ namespace {
 constexpr double ArrivalTolerance = 1e-11;
 } // namespace
 
-ArenaRobot::ArenaRobot(const QColor &color, const QString &name) : m_color(color), m_name(name)
+ArenaRobot::ArenaRobot(const QColor &color, const QString &name) : fillColor(color), robotName(name)
 {
     setFlag(ItemIsSelectable);
     setZValue(1.0);
@@ -21,39 +21,39 @@ ArenaRobot::ArenaRobot(const QColor &color, const QString &name) : m_color(color
 void ArenaRobot::setDestination(const QPointF &point)
 {
     prepareGeometryChange();
-    m_destination = point;
-    m_moving = true;
+    destinationPoint = point;
+    moving = true;
 }
 
 void ArenaRobot::stop()
 {
     prepareGeometryChange();
-    m_moving = false;
+    moving = false;
 }
 
 void ArenaRobot::addGroupMember(ArenaRobot *robot)
 {
-    m_group.append(robot);
+    groupMates.append(robot);
 }
 
 void ArenaRobot::clearGroup()
 {
-    m_group.clear();
+    groupMates.clear();
 }
 
 bool ArenaRobot::atDestination() const
 {
     const QPointF position = pos();
-    return qAbs(position.x() - m_destination.x()) < ArrivalTolerance &&
-           qAbs(position.y() - m_destination.y()) < ArrivalTolerance;
+    return qAbs(position.x() - destinationPoint.x()) < ArrivalTolerance &&
+           qAbs(position.y() - destinationPoint.y()) < ArrivalTolerance;
 }
 
 void ArenaRobot::step(const ArenaWorld &world)
 {
-    if (!m_moving)
+    if (!moving)
         return;
     if (!atDestination()) {
-        const QPointF d = m_destination - pos();
+        const QPointF d = destinationPoint - pos();
         const double distance = qSqrt(d.y() * d.y() + d.x() * d.x());
         const double heading = qAtan2(d.y(), d.x());
         const double length = distance > StepLength ? StepLength : distance;
@@ -62,13 +62,13 @@ void ArenaRobot::step(const ArenaWorld &world)
         if (isBlocked(world)) {
             prepareGeometryChange();
             setPos(pos() - step);
-            m_moving = false;
-            for (ArenaRobot *mate : std::as_const(m_group))
+            moving = false;
+            for (ArenaRobot *mate : std::as_const(groupMates))
                 mate->stop();
         }
     }
-    if (m_moving && atDestination())
-        m_moving = false;
+    if (moving && atDestination())
+        moving = false;
 }
 
 bool ArenaRobot::isBlocked(const ArenaWorld &world) const
@@ -93,10 +93,10 @@ bool ArenaRobot::isBlocked(const ArenaWorld &world) const
 QRectF ArenaRobot::boundingRect() const
 {
     const double extent = Radius + RingMargin;
-    if (!m_moving)
+    if (!moving)
         return QRectF(-extent, -extent, 2 * extent, 2 * extent);
     // While moving, the heading line to the destination is drawn too.
-    const QPointF d = m_destination - pos();
+    const QPointF d = destinationPoint - pos();
     const double left = qMin(d.x(), -extent);
     const double top = qMin(d.y(), -extent);
     const double right = qMax(d.x(), extent);
@@ -114,7 +114,7 @@ QPainterPath ArenaRobot::shape() const
 void ArenaRobot::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     painter->setPen(QPen(QBrush(Qt::black), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter->setBrush(QBrush(m_color, Qt::SolidPattern));
+    painter->setBrush(QBrush(fillColor, Qt::SolidPattern));
     // Whole-unit rectangles: the disc and its ring are drawn as integer
     // ellipses.
     const int disc = int(Radius);
@@ -125,10 +125,10 @@ void ArenaRobot::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
         painter->setBrush(Qt::NoBrush);
         painter->drawEllipse(QRect(-ring, -ring, 2 * ring, 2 * ring));
     }
-    if (m_moving) {
+    if (moving) {
         painter->setPen(QPen(Qt::gray, 0));
         painter->setBrush(Qt::gray);
-        painter->drawLine(QPointF(0, 0), m_destination - pos());
+        painter->drawLine(QPointF(0, 0), destinationPoint - pos());
     }
 }
 

@@ -29,11 +29,11 @@ public:
     void addGroupMember(ArenaRobot *robot);
     void clearGroup();
 
-    QString name() const { return m_name; }
-    QColor color() const { return m_color; }
-    bool isMoving() const { return m_moving; }
-    QPointF destination() const { return m_destination; }
-    QList<ArenaRobot *> group() const { return m_group; }
+    QString name() const { return robotName; }
+    QColor color() const { return fillColor; }
+    bool isMoving() const { return moving; }
+    QPointF destination() const { return destinationPoint; }
+    QList<ArenaRobot *> group() const { return groupMates; }
 
     // One movement step among the world's walls and robots; the arena's clock
     // takes it every 50 ms.
@@ -55,11 +55,11 @@ protected:
 private:
     bool atDestination() const;
 
-    bool m_moving = false;
-    QPointF m_destination;
-    QColor m_color;
-    QString m_name;
-    QList<ArenaRobot *> m_group;
+    bool moving = false;
+    QPointF destinationPoint;
+    QColor fillColor;
+    QString robotName;
+    QList<ArenaRobot *> groupMates;
 };
 
 #endif

@@ -1,13 +1,13 @@
 #include "arenascene.h"
 
-#include "arenamapitem.h"
-#include "arenarobot.h"
+#include "arena/arenamapitem.h"
+#include "arena/arenarobot.h"
+#include "arena/goaltarget.h"
+#include "arena/groupplanner.h"
+#include "arena/selectionbox.h"
+#include "arena/targetlayout.h"
 #include "base/mylogger.h"
 #include "base/studylogevents.h"
-#include "goaltarget.h"
-#include "groupplanner.h"
-#include "selectionbox.h"
-#include "targetlayout.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -20,17 +20,17 @@
 ArenaScene::ArenaScene(MyLogger *log, double size, const QString &mapName,
                        SelectionMethod selectionMethod, MovementMethod movementMethod,
                        int eventsLeft, QObject *parent)
-    : QGraphicsScene(parent), m_eventsLeft(eventsLeft), m_selectionMethod(selectionMethod),
-      m_movementMethod(movementMethod), m_arenaSize(size), m_log(log)
+    : QGraphicsScene(parent), remainingEvents(eventsLeft), selectionKind(selectionMethod),
+      movementKind(movementMethod), side(size), studyLog(log)
 {
-    m_log->logEvent(StudyLogEvents::arenaStarted());
+    studyLog->logEvent(StudyLogEvents::arenaStarted());
     setSceneRect(-0.5 * size, -0.5 * size, size, size);
     // A coarse timer may fire up to 5% late on every step, which would slow
     // every robot below its nominal speed.
     clock.start(StepInterval, Qt::PreciseTimer, this);
     if (!mapName.isNull()) {
-        m_mapItem = new ArenaMapItem(mapName, size);
-        addItem(m_mapItem);
+        mapPicture = new ArenaMapItem(mapName, size);
+        addItem(mapPicture);
     }
 }
 
@@ -40,8 +40,8 @@ ArenaScene::ArenaScene(MyLogger *log, double size, ArenaMapItem *map,
     : ArenaScene(log, size, QString(), selectionMethod, movementMethod, eventsLeft, parent)
 {
     if (map) {
-        m_mapItem = map;
-        addItem(m_mapItem);
+        mapPicture = map;
+        addItem(mapPicture);
     }
 }
 
@@ -51,8 +51,8 @@ ArenaScene::~ArenaScene()
     delete rubberBand;
     // Anchors go first, each taking its linked targets along, so that no
     // anchor is left holding a target the scene has already deleted.
-    const QList<GoalTarget *> anchors = m_targets;
-    m_targets.clear();
+    const QList<GoalTarget *> anchors = targetList;
+    targetList.clear();
     qDeleteAll(anchors);
 }
 
@@ -68,24 +68,24 @@ bool ArenaScene::discHitsWall(const QPointF &centre, double radius) const
 {
     // The walls come straight from the picture's opaque pixels; asking the
     // toolkit would build the pixmap's mask shape for every query.
-    return m_mapItem && m_mapItem->walls().discHitsWall(centre, radius);
+    return mapPicture && mapPicture->walls().discHitsWall(centre, radius);
 }
 
 bool ArenaScene::polygonHitsWall(const QPolygonF &polygon) const
 {
-    return m_mapItem && m_mapItem->walls().polygonHitsWall(polygon);
+    return mapPicture && mapPicture->walls().polygonHitsWall(polygon);
 }
 
 int ArenaScene::addRobot(const QString &colourName, int x, int y)
 {
     const QColor colour(colourName);
-    const QString name = QString("%1").arg(m_robots.size());
+    const QString name = QString("%1").arg(robotList.size());
     auto *robot = new ArenaRobot(colour, name);
     addItem(robot);
     robot->setPos(double(x), double(y));
-    m_robots.append(robot);
-    m_log->logEvent(StudyLogEvents::robotCreated(robot->name()));
-    return int(m_robots.size());
+    robotList.append(robot);
+    studyLog->logEvent(StudyLogEvents::robotCreated(robot->name()));
+    return int(robotList.size());
 }
 
 QList<GoalTarget *> ArenaScene::addLinkedTargets(GoalTarget *anchor, int order)
@@ -106,13 +106,13 @@ void ArenaScene::addTargetGroupAt(int order, double x, double y)
     auto *anchor = new GoalTarget(QPointF(x, y));
     addItem(anchor);
     addLinkedTargets(anchor, order);
-    m_targets.append(anchor);
+    targetList.append(anchor);
 }
 
 void ArenaScene::createTargetGroup(int order)
 {
-    if (m_eventsLeft < 1) {
-        emit targetsLeft(m_eventsLeft);
+    if (remainingEvents < 1) {
+        emit targetsLeft(remainingEvents);
         return;
     }
     // Attempts repeat until a group stands clear of the walls. A loop rather
@@ -121,7 +121,7 @@ void ArenaScene::createTargetGroup(int order)
     GoalTarget *anchor = nullptr;
     QList<GoalTarget *> linked;
     for (;;) {
-        anchor = new GoalTarget(m_arenaSize);
+        anchor = new GoalTarget(side);
         anchor->setPos(TargetLayout::shiftedFromEdges(anchor->pos()));
         addItem(anchor);
         if (anchor->hitsWall(*this)) {
@@ -142,15 +142,15 @@ void ArenaScene::createTargetGroup(int order)
         delete anchor;
         qDeleteAll(linked);
     }
-    m_targets.append(anchor);
+    targetList.append(anchor);
 
     QList<QPointF> points{anchor->scenePos()};
     for (const GoalTarget *target : std::as_const(linked))
         points << target->scenePos();
-    const int before = m_eventsLeft;
-    --m_eventsLeft;
+    const int before = remainingEvents;
+    --remainingEvents;
     emit targetsLeft(before);
-    m_log->logEvent(StudyLogEvents::targetGroupCreated(order, points, m_eventsLeft));
+    studyLog->logEvent(StudyLogEvents::targetGroupCreated(order, points, remainingEvents));
 }
 
 void ArenaScene::tick()
@@ -158,19 +158,19 @@ void ArenaScene::tick()
     int achievedGroups = 0;
     // By index: the list is touched (and, never made, allocated) only when a
     // group goes.
-    for (qsizetype i = 0; i < m_targets.size();) {
-        GoalTarget *anchor = m_targets.at(i);
+    for (qsizetype i = 0; i < targetList.size();) {
+        GoalTarget *anchor = targetList.at(i);
         if (!anchor->achieved()) {
             ++i;
             continue;
         }
         const QPointF position = anchor->scenePos();
-        m_log->logEvent(StudyLogEvents::targetGroupAchieved(position, anchor->order()));
-        m_targets.removeAt(i);
+        studyLog->logEvent(StudyLogEvents::targetGroupAchieved(position, anchor->order()));
+        targetList.removeAt(i);
         delete anchor;
         ++achievedGroups;
     }
-    if (m_targets.isEmpty() && m_eventsLeft == 0)
+    if (targetList.isEmpty() && remainingEvents == 0)
         emit finalTargetComplete();
     for (int i = 0; i < achievedGroups; ++i)
         createTargetGroup(TargetLayout::randomOrder());
@@ -187,12 +187,12 @@ void ArenaScene::timerEvent(QTimerEvent *event)
 void ArenaScene::stepClock()
 {
     ++steps;
-    for (ArenaRobot *robot : std::as_const(m_robots))
+    for (ArenaRobot *robot : std::as_const(robotList))
         robot->step(*this);
     if (steps % (TickInterval / StepInterval) != 0)
         return;
     // Linked targets first, so an anchor sees its group as it is now.
-    for (GoalTarget *anchor : std::as_const(m_targets)) {
+    for (GoalTarget *anchor : std::as_const(targetList)) {
         // A const copy: looping over it copies no list.
         const QList<GoalTarget *> linked = anchor->linkedTargets();
         for (GoalTarget *target : linked)
@@ -229,7 +229,7 @@ void ArenaScene::advanceClock(int milliseconds)
 QList<ArenaRobot *> ArenaScene::selectedRobots() const
 {
     QList<ArenaRobot *> robots;
-    for (ArenaRobot *robot : m_robots) {
+    for (ArenaRobot *robot : robotList) {
         if (robot->isSelected())
             robots << robot;
     }
@@ -252,7 +252,7 @@ void ArenaScene::logSelection()
     QStringList robots;
     for (const ArenaRobot *robot : selectedRobots())
         robots << robot->name();
-    m_log->logEvent(StudyLogEvents::selectionChanged(robots, selected.size()));
+    studyLog->logEvent(StudyLogEvents::selectionChanged(robots, selected.size()));
     loggedSelection = current;
 }
 
@@ -260,13 +260,13 @@ void ArenaScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     const QPointF at = event->scenePos();
     if (event->button() == Qt::RightButton) {
-        m_log->logEvent(StudyLogEvents::rightMouseDown(at));
+        studyLog->logEvent(StudyLogEvents::rightMouseDown(at));
         commandSelection(at);
         return;
     }
     // Every other button selects as the left one does.
-    m_log->logEvent(StudyLogEvents::leftMouseDown(at));
-    switch (m_selectionMethod) {
+    studyLog->logEvent(StudyLogEvents::leftMouseDown(at));
+    switch (selectionKind) {
     case SelectionMethod::Click:
         selectByClick(event);
         break;
@@ -292,13 +292,13 @@ void ArenaScene::commandSelection(const QPointF &point)
     if (selection.size() == 1) {
         ArenaRobot *robot = selection.first();
         robot->setDestination(point);
-        m_log->logEvent(StudyLogEvents::robotMoveCommand(robot->name(), point));
+        studyLog->logEvent(StudyLogEvents::robotMoveCommand(robot->name(), point));
         return;
     }
     GroupPlanner::setGroupLinks(selection);
     const QList<QPointF> positions = GroupPlanner::positionsOf(selection);
     QList<QPointF> destinations;
-    switch (m_movementMethod) {
+    switch (movementKind) {
     case MovementMethod::Formation:
         destinations = GroupPlanner::assignSlots(
             positions, GroupPlanner::formationSlots(point, int(selection.size())));
@@ -315,7 +315,7 @@ void ArenaScene::commandSelection(const QPointF &point)
         selection[i]->setDestination(destinations[i]);
         robots << selection[i]->name();
     }
-    m_log->logEvent(StudyLogEvents::groupMoveCommand(robots, destinations));
+    studyLog->logEvent(StudyLogEvents::groupMoveCommand(robots, destinations));
 }
 
 void ArenaScene::selectByClick(QGraphicsSceneMouseEvent *event)
@@ -358,7 +358,7 @@ void ArenaScene::openSelectionBox(QGraphicsSceneMouseEvent *event)
 
 void ArenaScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (!rubberBand || m_selectionMethod != SelectionMethod::Box)
+    if (!rubberBand || selectionKind != SelectionMethod::Box)
         return;
     auto *view = qobject_cast<QGraphicsView *>(rubberBand->parentWidget()->parentWidget());
     if (!view)
@@ -381,9 +381,9 @@ void ArenaScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         const QPointF at = event->scenePos();
-        m_log->logEvent(StudyLogEvents::leftMouseRelease(at));
+        studyLog->logEvent(StudyLogEvents::leftMouseRelease(at));
     }
-    if (rubberBand && m_selectionMethod == SelectionMethod::Box) {
+    if (rubberBand && selectionKind == SelectionMethod::Box) {
         delete rubberBand;
         rubberBand = nullptr;
         if (!selectedItems().isEmpty())

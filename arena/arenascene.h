@@ -78,18 +78,18 @@ public:
     // Time the clock stepped by hand must still run until its next step.
     int untilNextStep() const { return StepInterval - manualRemainder; }
 
-    const QList<ArenaRobot *> &robots() const override { return m_robots; }
+    const QList<ArenaRobot *> &robots() const override { return robotList; }
     // The map's walls; an arena without a map has none.
     bool discHitsWall(const QPointF &centre, double radius) const override;
     bool polygonHitsWall(const QPolygonF &polygon) const override;
     // The anchors of the groups on the map, in order of creation.
-    const QList<GoalTarget *> &targets() const { return m_targets; }
-    int eventsLeft() const { return m_eventsLeft; }
-    ArenaMapItem *mapItem() const { return m_mapItem; }
-    double arenaSize() const { return m_arenaSize; }
-    MyLogger *log() const { return m_log; }
-    SelectionMethod selectionMethod() const { return m_selectionMethod; }
-    MovementMethod movementMethod() const { return m_movementMethod; }
+    const QList<GoalTarget *> &targets() const { return targetList; }
+    int eventsLeft() const { return remainingEvents; }
+    ArenaMapItem *mapItem() const { return mapPicture; }
+    double arenaSize() const { return side; }
+    MyLogger *log() const { return studyLog; }
+    SelectionMethod selectionMethod() const { return selectionKind; }
+    MovementMethod movementMethod() const { return movementKind; }
 
     // The selected robots in selection order, which is their creation order:
     // the order of the selection line and of a group command.
@@ -124,14 +124,14 @@ private:
     void selectByClick(QGraphicsSceneMouseEvent *event);
     void openSelectionBox(QGraphicsSceneMouseEvent *event);
 
-    QList<GoalTarget *> m_targets;
-    QList<ArenaRobot *> m_robots;
+    QList<GoalTarget *> targetList;
+    QList<ArenaRobot *> robotList;
     QSet<QGraphicsItem *> loggedSelection;
-    int m_eventsLeft;
-    ArenaMapItem *m_mapItem = nullptr;
-    SelectionMethod m_selectionMethod;
-    MovementMethod m_movementMethod;
-    double m_arenaSize;
+    int remainingEvents;
+    ArenaMapItem *mapPicture = nullptr;
+    SelectionMethod selectionKind;
+    MovementMethod movementKind;
+    double side;
     // The box lives on the view's viewport, which may go before the scene.
     QPointer<QRubberBand> rubberBand;
     QPointF bandOrigin;
@@ -139,7 +139,7 @@ private:
     // the button that opened it and whatever other button is pressed during
     // the drag.
     QPointF bandAnchor;
-    MyLogger *m_log;
+    MyLogger *studyLog;
 
     QBasicTimer clock;
     bool manualClock = false;

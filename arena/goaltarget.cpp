@@ -1,8 +1,8 @@
 #include "goaltarget.h"
 
-#include "arenarobot.h"
-#include "arenaworld.h"
-#include "targetlayout.h"
+#include "arena/arenarobot.h"
+#include "arena/arenaworld.h"
+#include "arena/targetlayout.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
@@ -21,30 +21,30 @@ GoalTarget::~GoalTarget()
 {
     if (QGraphicsScene *scene = this->scene()) {
         scene->removeItem(this);
-        qDeleteAll(m_linkedTargets);
+        qDeleteAll(linkedList);
     }
 }
 
 void GoalTarget::addLinkedTarget(GoalTarget *target)
 {
-    m_linkedTargets.append(target);
+    linkedList.append(target);
     prepareGeometryChange();
 }
 
 void GoalTarget::check(const ArenaWorld &world)
 {
-    const bool wasOccupied = m_occupied;
-    m_occupied = robotOverlaps(world);
-    if (m_occupied != wasOccupied)
+    const bool wasOccupied = occupied;
+    occupied = robotOverlaps(world);
+    if (occupied != wasOccupied)
         update();
-    if (!m_occupied) {
-        m_achieved = false;
+    if (!occupied) {
+        wasAchieved = false;
         return;
     }
-    m_achieved = true;
-    for (const GoalTarget *target : std::as_const(m_linkedTargets)) {
-        if (!target->m_occupied) {
-            m_achieved = false;
+    wasAchieved = true;
+    for (const GoalTarget *target : std::as_const(linkedList)) {
+        if (!target->occupied) {
+            wasAchieved = false;
             break;
         }
     }
@@ -127,7 +127,7 @@ QRectF GoalTarget::boundingRect() const
     double right = HalfSize + 2;
     double bottom = HalfSize + 2;
     // The lines to the linked targets' centres are drawn too.
-    for (const GoalTarget *target : m_linkedTargets) {
+    for (const GoalTarget *target : linkedList) {
         const QPointF p = mapFromScene(target->pos());
         right = qMax(right, p.x());
         left = qMin(left, p.x());
@@ -149,8 +149,8 @@ void GoalTarget::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     const QPen pen(QBrush(QColor(QStringLiteral("grey"))), 0, Qt::SolidLine, Qt::SquareCap,
                    Qt::BevelJoin);
     painter->setPen(pen);
-    painter->setBrush(QBrush(m_occupied ? Qt::gray : Qt::white, Qt::SolidPattern));
+    painter->setBrush(QBrush(occupied ? Qt::gray : Qt::white, Qt::SolidPattern));
     painter->drawPath(shape());
-    for (const GoalTarget *target : std::as_const(m_linkedTargets))
+    for (const GoalTarget *target : std::as_const(linkedList))
         painter->drawLine(QPointF(0, 0), mapFromScene(target->pos()));
 }

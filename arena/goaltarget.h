@@ -27,11 +27,11 @@ public:
 
     void addLinkedTarget(GoalTarget *target);
 
-    bool achieved() const { return m_achieved; }
-    bool isOccupied() const { return m_occupied; }
-    QList<GoalTarget *> linkedTargets() const { return m_linkedTargets; }
+    bool achieved() const { return wasAchieved; }
+    bool isOccupied() const { return occupied; }
+    QList<GoalTarget *> linkedTargets() const { return linkedList; }
     // The number of targets in the group this target anchors.
-    int order() const { return int(m_linkedTargets.size()) + 1; }
+    int order() const { return int(linkedList.size()) + 1; }
 
     // One occupancy check against the world's robots. An anchor sees its
     // linked targets as they were at their own last check, so the arena
@@ -55,9 +55,9 @@ private:
     // Whether a robot of the world, in the target's scene, overlaps it.
     bool robotOverlaps(const ArenaWorld &world) const;
 
-    bool m_occupied = false;
-    bool m_achieved = false;
-    QList<GoalTarget *> m_linkedTargets;
+    bool occupied = false;
+    bool wasAchieved = false;
+    QList<GoalTarget *> linkedList;
 };
 
 #endif

@@ -1,6 +1,6 @@
 #include "groupplanner.h"
 
-#include "arenarobot.h"
+#include "arena/arenarobot.h"
 
 #include <QLineF>
 #include <QtMath>

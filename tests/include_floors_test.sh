@@ -6,8 +6,10 @@
 #                    planner and the target, all of them below the scene (no
 #                    item's file includes the scene's header), and the scene
 #                    below the table of the study's arenas, which builds it.
-# A file's own header and its folder's floor-mates are fine. Run it from
-# anywhere: bash tests/include_floors_test.sh
+# A file's own header and its folder's floor-mates are fine. It also holds
+# the one include style: a file names its own header (and its form's
+# generated ui_*.h) bare, every other header of ours by its folder. Run it
+# from anywhere: bash tests/include_floors_test.sh
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -70,8 +72,19 @@ for folder in base arena forms tutorial report app; do
     done
 done
 
+for file in base/* arena/* forms/* tutorial/* report/* app/* participant/* tools/*; do
+    case "$file" in *.h | *.cpp) ;; *) continue ;; esac
+    stem=$(basename "${file%.*}")
+    while IFS= read -r included; do
+        case "$included" in
+        */* | "$stem.h" | ui_*.h) ;;
+        *) fail "$file includes \"$included\" without its folder" ;;
+        esac
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done
+
 if [ "$failures" -gt 0 ]; then
-    echo "$failures include(s) pointing up"
+    echo "$failures include(s) pointing up or without their folder"
     exit 1
 fi
 echo "every include points down"
