@@ -75,6 +75,11 @@ const QList<QList<Plan>> &tutorialPages()
     return pages;
 }
 
+const QList<Plan> &tutorialPage(TutorialPage page)
+{
+    return tutorialPages().at(int(page));
+}
+
 const Plan &test()
 {
     static const Plan plan = onMap(QStringLiteral("test"), 5000.0, Map::Run, Methods::Run, 10,

@@ -64,6 +64,9 @@ struct Plan
 // The arenas of each tutorial page, the pages in the order the tutorial shows
 // them; a page's arenas in the order the page builds them.
 const QList<QList<Plan>> &tutorialPages();
+// The tutorial's pages by name, in the order the tutorial shows them.
+enum class TutorialPage { Intro, Moving, SimpleTask, MultipleAgents, MultipleTasks, ExtraPractice };
+const QList<Plan> &tutorialPage(TutorialPage page);
 const Plan &test();
 
 QString mapName(const Plan &plan, const StudyConditions &conditions);

@@ -14,7 +14,8 @@ TutorialAchievingMultipleTasksWidget::TutorialAchievingMultipleTasksWidget(
 
     // The page's maps are fixed: of the run's conditions it takes only the
     // methods.
-    const QList<StudyArenas::Plan> &plans = StudyArenas::tutorialPages().at(4);
+    const QList<StudyArenas::Plan> &plans =
+        StudyArenas::tutorialPage(StudyArenas::TutorialPage::MultipleTasks);
     const StudyConditions conditions{QString(), selectionMethod, movementMethod};
     const auto arenaIn = [&](int index, QGraphicsView *view) {
         ArenaScene *arena =

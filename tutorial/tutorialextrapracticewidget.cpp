@@ -17,9 +17,10 @@ TutorialExtraPracticeWidget::TutorialExtraPracticeWidget(MyLogger *log,
     // So many events that the arena never runs out of tasks to replace the
     // achieved ones: the participant practises for as long as they like. The
     // page's map is fixed: of the run's conditions it takes only the methods.
-    arena = StudyArenas::build(StudyArenas::tutorialPages().at(5).at(0),
-                               StudyConditions{QString(), selectionMethod, movementMethod}, log,
-                               StudyArenas::Clock::Timer, this);
+    arena = StudyArenas::build(
+        StudyArenas::tutorialPage(StudyArenas::TutorialPage::ExtraPractice).at(0),
+        StudyConditions{QString(), selectionMethod, movementMethod}, log, StudyArenas::Clock::Timer,
+        this);
     arena->showIn(ui->agentView);
 }
 

@@ -12,7 +12,8 @@ TutorialIntroWidget::TutorialIntroWidget(MyLogger *log, QWidget *parent)
 {
     ui->setupUi(this);
 
-    const QList<StudyArenas::Plan> &plans = StudyArenas::tutorialPages().at(0);
+    const QList<StudyArenas::Plan> &plans =
+        StudyArenas::tutorialPage(StudyArenas::TutorialPage::Intro);
     const auto picture = [&](int index, QGraphicsView *view) {
         ArenaScene *arena = StudyArenas::build(plans.at(index), StudyConditions(), log,
                                                StudyArenas::Clock::Timer, this);

@@ -12,8 +12,8 @@ TutorialMovingWidget::TutorialMovingWidget(MyLogger *log, QWidget *parent)
 
     // Moving one agent is the same under either method, so the page's plan
     // fixes the first ones and needs none of the run's.
-    arena = StudyArenas::build(StudyArenas::tutorialPages().at(1).at(0), StudyConditions(), log,
-                               StudyArenas::Clock::Timer, this);
+    arena = StudyArenas::build(StudyArenas::tutorialPage(StudyArenas::TutorialPage::Moving).at(0),
+                               StudyConditions(), log, StudyArenas::Clock::Timer, this);
     arena->showIn(ui->oneAgentView);
 }
 

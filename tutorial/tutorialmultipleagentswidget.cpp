@@ -94,9 +94,10 @@ TutorialMultipleAgentsWidget::TutorialMultipleAgentsWidget(MyLogger *log,
 
     // The page's map is fixed: of the run's conditions it takes only the
     // methods.
-    arena = StudyArenas::build(StudyArenas::tutorialPages().at(3).at(0),
-                               StudyConditions{QString(), selectionMethod, movementMethod}, log,
-                               StudyArenas::Clock::Timer, this);
+    arena = StudyArenas::build(
+        StudyArenas::tutorialPage(StudyArenas::TutorialPage::MultipleAgents).at(0),
+        StudyConditions{QString(), selectionMethod, movementMethod}, log, StudyArenas::Clock::Timer,
+        this);
     arena->showIn(ui->agentView);
 }
 

@@ -15,9 +15,10 @@ TutorialSimpleTaskWidget::TutorialSimpleTaskWidget(MyLogger *log, SelectionMetho
     // Three tasks use up the arena's three events, so it makes none of its
     // own and reports completion once they are done. The page's map is
     // fixed: of the run's conditions it takes only the methods.
-    arena = StudyArenas::build(StudyArenas::tutorialPages().at(2).at(0),
-                               StudyConditions{QString(), selectionMethod, movementMethod}, log,
-                               StudyArenas::Clock::Timer, this);
+    arena =
+        StudyArenas::build(StudyArenas::tutorialPage(StudyArenas::TutorialPage::SimpleTask).at(0),
+                           StudyConditions{QString(), selectionMethod, movementMethod}, log,
+                           StudyArenas::Clock::Timer, this);
     arena->showIn(ui->agentView);
 
     connect(arena, &ArenaScene::finalTargetComplete, this,
