@@ -25,14 +25,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=wine.sh
 source "$here/wine.sh"
 
-work=$(mktemp -d)
-export WINEPREFIX="$work/wine"
-cleanup() {
-    wineserver -k 2>/dev/null || true
-    x_display_done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+wine_test_folder
 fail() {
     echo "FAIL: $*"
     # What the screen showed then, for whoever looks into the failure.

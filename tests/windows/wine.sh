@@ -105,3 +105,17 @@ x_display_done() {
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=""
 }
+
+# A test's own folder ($work) with its own Wine prefix in it, both gone when
+# the test ends, however it ends, with Wine's processes and the X server
+# x_display_ready started.
+wine_test_folder() {
+    work=$(mktemp -d)
+    export WINEPREFIX="$work/wine"
+    trap wine_test_folder_done EXIT
+}
+wine_test_folder_done() {
+    wineserver -k 2>/dev/null || true
+    x_display_done
+    rm -rf "$work"
+}
