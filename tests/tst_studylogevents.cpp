@@ -3,6 +3,7 @@
 // held to the lines of the recorded logs, so neither side can drift alone.
 #include "base/studylogevents.h"
 #include "base/studylogreader.h"
+#include "support/eventrows.h"
 #include "support/recordedlogs.h"
 
 #include <QSet>
@@ -12,19 +13,6 @@
 
 using Reader = StudyLogReader;
 namespace Events = StudyLogEvents;
-Q_DECLARE_METATYPE(Reader::Kind)
-
-// Coordinates to their last bit, and their sign: points compared as
-// QPointF are equal within a margin, and any number is equal to zero within
-// 1e-12 of it.
-QStringList digits(const QList<QPointF> &points)
-{
-    QStringList texts;
-    for (const QPointF &at : points)
-        texts << QString::number(at.x(), 'g', 17) + QLatin1Char(' ') +
-                     QString::number(at.y(), 'g', 17);
-    return texts;
-}
 
 class TestStudyLogEvents : public QObject
 {
@@ -53,14 +41,7 @@ void TestStudyLogEvents::initTestCase()
 
 void TestStudyLogEvents::writtenEventsReadBack_data()
 {
-    QTest::addColumn<QString>("text"); // as the writer gives it
-    QTest::addColumn<Reader::Kind>("kind");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("number");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<QPointF>("position");
-    QTest::addColumn<QList<QPointF>>("points");
-    QTest::addColumn<QStringList>("robots");
+    EventRows::addColumns(); // the text as the writer gives it
     // The text the writer must give, if pinned; and whether a recorded log
     // holds that very text.
     QTest::addColumn<QString>("exact");
@@ -237,13 +218,6 @@ void TestStudyLogEvents::writtenEventsReadBack_data()
 void TestStudyLogEvents::writtenEventsReadBack()
 {
     QFETCH(QString, text);
-    QFETCH(Reader::Kind, kind);
-    QFETCH(QString, name);
-    QFETCH(int, number);
-    QFETCH(int, value);
-    QFETCH(QPointF, position);
-    QFETCH(QList<QPointF>, points);
-    QFETCH(QStringList, robots);
     QFETCH(QString, exact);
     QFETCH(bool, recorded);
 
@@ -251,17 +225,7 @@ void TestStudyLogEvents::writtenEventsReadBack()
         QCOMPARE(text, exact);
     if (recorded)
         QVERIFY2(recordedTexts.contains(exact), qPrintable(exact + " is in no recorded log"));
-
-    Reader::Event event;
-    QVERIFY2(Reader::readEventText(text, &event), qPrintable(text));
-    QCOMPARE(event.kind, kind);
-    QCOMPARE(event.text, text);
-    QCOMPARE(event.name, name);
-    QCOMPARE(event.number, number);
-    QCOMPARE(event.value, value);
-    QCOMPARE(digits({event.position}), digits({position}));
-    QCOMPARE(digits(event.points), digits(points));
-    QCOMPARE(event.robots, robots);
+    EventRows::verifyReadBack();
 }
 
 QTEST_GUILESS_MAIN(TestStudyLogEvents)

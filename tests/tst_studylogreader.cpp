@@ -1,12 +1,12 @@
 // Guards the study log reader: every kind of line the program writes is read
 // into its fields, and damaged input is reported line by line, never crashing.
 #include "base/studylogreader.h"
+#include "support/eventrows.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
 using Reader = StudyLogReader;
-Q_DECLARE_METATYPE(Reader::Kind)
 
 class TestStudyLogReader : public QObject
 {
@@ -25,14 +25,7 @@ private slots:
 
 void TestStudyLogReader::readsEveryKindOfEvent_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<Reader::Kind>("kind");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("number");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<QPointF>("position");
-    QTest::addColumn<QList<QPointF>>("points");
-    QTest::addColumn<QStringList>("robots");
+    EventRows::addColumns();
 
     const QPointF o;
     const QList<QPointF> none;
@@ -92,25 +85,7 @@ void TestStudyLogReader::readsEveryKindOfEvent_data()
 
 void TestStudyLogReader::readsEveryKindOfEvent()
 {
-    QFETCH(QString, text);
-    QFETCH(Reader::Kind, kind);
-    QFETCH(QString, name);
-    QFETCH(int, number);
-    QFETCH(int, value);
-    QFETCH(QPointF, position);
-    QFETCH(QList<QPointF>, points);
-    QFETCH(QStringList, robots);
-
-    Reader::Event event;
-    QVERIFY(Reader::readEventText(text, &event));
-    QCOMPARE(event.kind, kind);
-    QCOMPARE(event.text, text);
-    QCOMPARE(event.name, name);
-    QCOMPARE(event.number, number);
-    QCOMPARE(event.value, value);
-    QCOMPARE(event.position, position);
-    QCOMPARE(event.points, points);
-    QCOMPARE(event.robots, robots);
+    EventRows::verifyReadBack();
 }
 
 void TestStudyLogReader::rejectsMalformedEventTexts_data()
